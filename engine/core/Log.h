@@ -1,0 +1,91 @@
+// Log lines go to every registered sink. Sinks may be added from any thread;
+// writing is serialised so lines never interleave.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+class Log {
+public:
+    static void Info(std::string_view line);
+    static void Error(std::string_view line);
+    static void Write(LogLevel level, std::string_view line);
+
+    static void AddSink(std::shared_ptr<LogSink> sink);
+    static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    // The console sink is on by default; tests and quiet runs turn it off.
+    static void SetConsoleEnabled(bool enabled);
+};
+
+// Writes to stdout (info) and stderr (error).
+class ConsoleSink : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override;
+};
+
+// Appends lines to a file, flushed after each line.
+class FileSink : public LogSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+    void Write(LogLevel level, std::string_view line) override;
+    bool ok() const { return _file != nullptr; }
+
+private:
+    std::FILE* _file = nullptr;
+};
+
+// Keeps every line so tests can assert on what was logged.
+class CaptureSink : public LogSink {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    void Write(LogLevel level, std::string_view line) override;
+    std::vector<Line> Lines() const;
+    // True when some line contains the fragment (at the given level, if any).
+    bool Contains(std::string_view fragment) const;
+    bool ContainsError(std::string_view fragment) const;
+    int Count(std::string_view fragment) const;
+    void Clear();
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<Line> _lines;
+};
+
+// Adds a capture sink for the lifetime of the object.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+    CaptureSink& sink() { return *_sink; }
+    CaptureSink* operator->() { return _sink.get(); }
+
+private:
+    std::shared_ptr<CaptureSink> _sink;
+};
+
+struct Application {
+    // When true, log lines keep their colour markup tags (as an editor console
+    // would show them); the stand-alone game passes them through unchanged too.
+    static bool isEditor;
+};
+
+}  // namespace engine
