@@ -25,10 +25,11 @@ function(scrub_module name)
   endif()
 endfunction()
 
-# Links the objects of every named module into an executable.
+# Links the objects of every named module into an executable (a direct link
+# of an object library brings its objects; a transitive one does not).
 function(scrub_link_modules target)
   foreach(m ${ARGN})
-    target_link_libraries(${target} PRIVATE ${m} $<TARGET_OBJECTS:${m}>)
+    target_link_libraries(${target} PRIVATE ${m})
   endforeach()
 endfunction()
 

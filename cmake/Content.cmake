@@ -1,0 +1,58 @@
+# Builds the game's pictures and sounds from our own sources:
+#   content/pictures/*.svg  -> ${SCRUB_GENERATED_CONTENT_DIR}/pictures/<name>.png  (rsvg-convert)
+#   scripts/make-sounds     -> ${SCRUB_GENERATED_CONTENT_DIR}/sounds/*.wav         (bash + sox)
+# Generated files stay in the build tree; the game looks in content/ first and then here.
+
+find_program(SCRUB_RSVG_CONVERT rsvg-convert)
+if(NOT SCRUB_RSVG_CONVERT)
+  message(FATAL_ERROR
+    "rsvg-convert was not found; it turns content/pictures/*.svg into PNGs. "
+    "Install the Debian package librsvg2-bin (scripts/setup does this).")
+endif()
+
+find_program(SCRUB_SOX sox)
+if(NOT SCRUB_SOX)
+  message(FATAL_ERROR
+    "sox was not found; scripts/make-sounds synthesizes the game's sounds with it. "
+    "Install the Debian package sox (scripts/setup does this).")
+endif()
+
+find_program(SCRUB_BASH bash REQUIRED)
+
+set(_scrub_picture_dir ${SCRUB_GENERATED_CONTENT_DIR}/pictures)
+set(_scrub_sound_dir ${SCRUB_GENERATED_CONTENT_DIR}/sounds)
+
+file(GLOB _scrub_svgs CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/pictures/*.svg)
+list(SORT _scrub_svgs)
+
+set(_scrub_pngs)
+foreach(svg ${_scrub_svgs})
+  get_filename_component(name ${svg} NAME_WE)
+  set(png ${_scrub_picture_dir}/${name}.png)
+  # The picture's own width and height attributes give its pixel size.
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_picture_dir}
+    COMMAND ${SCRUB_RSVG_CONVERT} --format=png --output=${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Picture ${name}.png"
+    VERBATIM)
+  list(APPEND _scrub_pngs ${png})
+endforeach()
+
+# The script writes all sounds in one run; keep this list in step with it.
+set(_scrub_sound_names music_loop click scrub pop whoosh success unlock)
+set(_scrub_wavs)
+foreach(name ${_scrub_sound_names})
+  list(APPEND _scrub_wavs ${_scrub_sound_dir}/${name}.wav)
+endforeach()
+add_custom_command(
+  OUTPUT ${_scrub_wavs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_sound_dir}
+  COMMAND ${CMAKE_COMMAND} -E env SOX=${SCRUB_SOX}
+          ${SCRUB_BASH} ${CMAKE_SOURCE_DIR}/scripts/make-sounds ${_scrub_sound_dir}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-sounds
+  COMMENT "Sounds (scripts/make-sounds)"
+  VERBATIM)
+
+add_custom_target(content ALL DEPENDS ${_scrub_pngs} ${_scrub_wavs})

@@ -1,0 +1,65 @@
+// GET requests over http, https and file URLs through libcurl.
+//
+// The asynchronous calls run the transfer on WorkerPool::Shared() and post
+// the callback to the MainThreadQueue captured when the call is made, so the
+// callback runs on the main thread during a drain; a closed queue drops it.
+// TLS peers are verified; other schemes are refused before any I/O, and
+// redirects never leave http/https (never https to http). A response outside
+// 2xx is not ok, but its status and body are kept. Transfers end early when
+// the pool shuts down.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/MainThreadQueue.h"
+#include "engine/device/Png.h"
+
+namespace engine {
+
+struct HttpResponse {
+    bool ok = false;
+    long status = 0;  // 0 for file URLs and when no response arrived
+    std::string error;
+    std::string body;
+    std::map<std::string, std::string> headers;  // final response only; names lower-case
+};
+
+struct HttpOptions {
+    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds totalTimeout{30000};
+    size_t maxBodySize = 64 * 1024 * 1024;
+    int maxRedirects = 5;
+};
+
+class Http {
+public:
+    using TextCallback = std::function<void(const HttpResponse&)>;
+    // The body arrives as bytes; response.body is left empty.
+    using BytesCallback = std::function<void(const HttpResponse&, const std::vector<uint8_t>&)>;
+    // The PNG is decoded on the worker. A body that does not decode makes
+    // the response not ok, with the decoder's reason in response.error.
+    using PictureCallback = std::function<void(const HttpResponse&, const std::optional<Pixels>&)>;
+
+    // A null queue is a contract violation (NullReferenceError).
+    static void GetText(const std::string& url, TextCallback callback, HttpOptions options = {},
+                        std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::Current());
+    static void GetBytes(const std::string& url, BytesCallback callback, HttpOptions options = {},
+                         std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::Current());
+    static void GetPicture(const std::string& url, PictureCallback callback, HttpOptions options = {},
+                           std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::Current());
+
+    // For code already on a worker: blocks until the transfer ends.
+    static HttpResponse FetchBlocking(const std::string& url, const HttpOptions& options = {});
+
+    // True for a well-formed http, https or file URL.
+    static bool SchemeAllowed(const std::string& url);
+};
+
+}  // namespace engine

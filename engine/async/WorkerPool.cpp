@@ -1,0 +1,87 @@
+#include "engine/async/WorkerPool.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+thread_local WorkerPool* t_pool = nullptr;
+}
+
+WorkerPool::WorkerPool(int threads) {
+    const int count = std::max(1, threads);
+    _threads.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) _threads.emplace_back([this] { WorkerLoop(); });
+}
+
+WorkerPool::~WorkerPool() { Shutdown(); }
+
+WorkerPool& WorkerPool::Shared() {
+    static WorkerPool pool(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    return pool;
+}
+
+void WorkerPool::Run(std::function<void()> work) {
+    {
+        std::lock_guard lock(_mutex);
+        if (!_stopping) {
+            _queue.push_back(std::move(work));
+            _cv.notify_one();
+            return;
+        }
+    }
+    Log::Error("WorkerPool: work refused after shutdown");
+}
+
+void WorkerPool::Shutdown() {
+    std::lock_guard joining(_joinMutex);
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _cv.notify_all();
+    for (auto& thread : _threads) {
+        // Work that shuts its own pool down cannot join itself; the pool
+        // must then outlive that work.
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();
+        } else if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    _threads.clear();
+}
+
+bool WorkerPool::Stopping() {
+    WorkerPool* pool = t_pool;
+    if (!pool) return false;
+    std::lock_guard lock(pool->_mutex);
+    return pool->_stopping;
+}
+
+void WorkerPool::WorkerLoop() {
+    t_pool = this;
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(_mutex);
+            _cv.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, and everything queued has run
+            work = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        try {
+            if (work) work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("WorkerPool: exception in work: ") + e.what());
+        } catch (...) {
+            Log::Error("WorkerPool: exception in work: unknown");
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// A few threads for slow work (HTTP, file reads, decoding) off the main
+// thread. Work runs in the order given across the pool; its results go back
+// through a MainThreadQueue, never by touching engine state here.
+// Shutdown stops taking work, lets what is queued finish, and joins; work
+// that can take long (a download) polls Stopping() to end early.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class WorkerPool {
+public:
+    // threads is clamped to at least 1.
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // 2 to 4 threads, by the machine; joined at exit.
+    static WorkerPool& Shared();
+
+    // Exceptions escaping the work are logged. After Shutdown the work is
+    // dropped with an error line.
+    void Run(std::function<void()> work);
+    void Shutdown();
+    int ThreadCount() const { return static_cast<int>(_threads.size()); }
+
+    // True once the pool running the calling thread began shutting down;
+    // false on threads that are not the pool's.
+    static bool Stopping();
+
+private:
+    void WorkerLoop();
+
+    std::mutex _mutex;
+    std::mutex _joinMutex;
+    std::condition_variable _cv;
+    std::deque<std::function<void()>> _queue;
+    std::vector<std::thread> _threads;
+    bool _stopping = false;
+};
+
+}  // namespace engine

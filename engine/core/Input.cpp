@@ -1,0 +1,35 @@
+#include "engine/core/Input.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+void InputState::QueueDown(Vec2 p) { _queue.push_back({Raw::Kind::Down, p}); }
+void InputState::QueueMove(Vec2 p) { _queue.push_back({Raw::Kind::Move, p}); }
+void InputState::QueueUp(Vec2 p) { _queue.push_back({Raw::Kind::Up, p}); }
+
+void InputState::Latch() {
+    _pressed = false;
+    _released = false;
+    for (const Raw& r : _queue) {
+        _position = r.pos;
+        if (r.kind == Raw::Kind::Down) {
+            _pressed = true;
+            _held = true;
+        } else if (r.kind == Raw::Kind::Up) {
+            _released = true;
+            _held = false;
+        }
+    }
+    _queue.clear();
+}
+
+bool Input::GetMouseButtonDown(int button) { return button == 0 && World::Current().input().pressedThisFrame(); }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && World::Current().input().releasedThisFrame(); }
+bool Input::GetMouseButton(int button) { return button == 0 && World::Current().input().held(); }
+Vec3 Input::mousePosition() {
+    Vec2 p = World::Current().input().position();
+    return {p.x, p.y, 0};
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// The primary pointer (mouse or first touch). Backends queue raw events
+// between frames; the world latches them at the start of each frame, so
+// "pressed this frame" and "released this frame" hold for exactly one frame
+// (both, for a tap shorter than a frame).
+//
+// Screen positions are logical pixels of the 540 x 960 screen with the origin
+// at the bottom-left corner, y up.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Screen {
+    static constexpr int width = 540;
+    static constexpr int height = 960;
+};
+
+class InputState {
+public:
+    void QueueDown(Vec2 screenPos);
+    void QueueMove(Vec2 screenPos);
+    void QueueUp(Vec2 screenPos);
+    // Applies queued events as this frame's state.
+    void Latch();
+
+    bool pressedThisFrame() const { return _pressed; }
+    bool releasedThisFrame() const { return _released; }
+    bool held() const { return _held; }
+    Vec2 position() const { return _position; }
+
+private:
+    struct Raw {
+        enum class Kind { Down, Move, Up } kind;
+        Vec2 pos;
+    };
+    std::vector<Raw> _queue;
+    bool _pressed = false, _released = false, _held = false;
+    Vec2 _position{Screen::width / 2.0f, Screen::height / 2.0f};
+};
+
+// Static view of the current world's pointer, for game code.
+class Input {
+public:
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static bool GetMouseButton(int button);
+    static Vec3 mousePosition();
+};
+
+}  // namespace engine

@@ -1,0 +1,435 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/time/RoutineRunner.h"
+#include "engine/time/Scheduler.h"
+#include "engine/tween/TweenRunner.h"
+
+namespace engine {
+
+namespace {
+
+World* g_current = nullptr;
+
+struct GlobalSystem {
+    World::Phase phase;
+    std::string name;
+    std::function<void(World&)> fn;
+};
+
+std::vector<GlobalSystem>& GlobalSystems() {
+    static std::vector<GlobalSystem> systems;
+    return systems;
+}
+
+std::vector<std::filesystem::path> DefaultRoots() {
+    return {std::filesystem::path(SCRUB_CONTENT_DIR), std::filesystem::path(SCRUB_GENERATED_CONTENT_DIR)};
+}
+
+}  // namespace
+
+World::World() : World(Options{}) {}
+
+World::World(Options options)
+    : _scheduler(std::make_unique<Scheduler>()),
+      _routines(std::make_unique<RoutineRunner>()),
+      _tweens(std::make_unique<TweenRunner>()),
+      _queue(std::make_shared<MainThreadQueue>()) {
+    _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : options.contentRoots);
+    for (auto& s : GlobalSystems()) _systems.push_back({s.phase, s.name, s.fn});
+    _previousWorld = g_current;
+    g_current = this;
+    _previousQueue = MainThreadQueue::Current();
+    MainThreadQueue::SetCurrent(_queue);
+}
+
+World::~World() {
+    // Tear down without game callbacks: destroy marks every object so Refs
+    // read empty, then memory goes.
+    for (auto& o : _objects) {
+        for (auto& c : o->_components) c->MarkDestroyed();
+        o->MarkDestroyed();
+    }
+    _routines.reset();
+    _tweens.reset();
+    _scheduler.reset();
+    _components.clear();
+    _objects.clear();
+    _queue->Close();
+    if (g_current == this) {
+        g_current = _previousWorld;
+        MainThreadQueue::SetCurrent(_previousQueue);
+    }
+}
+
+World& World::Current() {
+    if (!g_current) throw NullReferenceError("No world is running");
+    return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+
+bool World::Guard(const char* where, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string(e.what()) + "\n  (in " + where + ")");
+    } catch (...) {
+        Log::Error(std::string("Unknown exception\n  (in ") + where + ")");
+    }
+    return false;
+}
+
+bool World::Guard(const std::string& where, const std::function<void()>& fn) { return Guard(where.c_str(), fn); }
+
+// --- objects
+
+GameObject* World::CreateObjectRaw(std::string name, GameObject* parent) {
+    auto obj = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = obj.get();
+    raw->_world = this;
+    _objects.push_back(std::move(obj));
+    if (parent) {
+        raw->transform._parent = parent;
+        parent->transform._children.push_back(raw);
+    }
+    return raw;
+}
+
+GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
+    return CreateObjectRaw(std::move(name), parent);
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
+    try {
+        return SceneLoader::Instantiate(*this, prefab, parent);
+    } catch (const LoadError& e) {
+        Log::Error(std::string("Instantiate failed: ") + e.what());
+        return nullptr;
+    }
+}
+
+void World::OnComponentAttached(Component* c, bool runLifecycle) {
+    _components.push_back(c);
+    _unstarted.push_back(c);
+    c->_registered = true;
+    if (runLifecycle) RefreshComponent(c);
+}
+
+void World::RefreshComponent(Component* c) {
+    if (c->IsDestroyed()) return;
+    GameObject* g = c->gameObject();
+    bool active = g->activeInHierarchy();
+    if (active && !c->_awoken) {
+        c->_awoken = true;
+        Guard(c->TypeName() + ".Awake", [c] { c->Awake(); });
+        if (c->IsDestroyed()) return;
+    }
+    bool want = active && c->_enabled && c->_awoken;
+    if (want && !c->_enabledState) {
+        c->_enabledState = true;
+        Guard(c->TypeName() + ".OnEnable", [c] { c->OnEnable(); });
+    } else if (!want && c->_enabledState) {
+        c->_enabledState = false;
+        Guard(c->TypeName() + ".OnDisable", [c] { c->OnDisable(); });
+    }
+}
+
+void World::RefreshSubtree(GameObject* root) {
+    if (root->IsDestroyed()) return;
+    // Snapshot: callbacks may add components or children.
+    std::vector<Component*> comps;
+    for (auto& c : root->_components) comps.push_back(c.get());
+    for (Component* c : comps) RefreshComponent(c);
+    std::vector<GameObject*> children = root->transform._children;
+    for (GameObject* child : children) RefreshSubtree(child);
+}
+
+void World::Destroy(Object* object, double delay) {
+    if (!object || object->IsDestroyed()) return;
+    if (delay > 0) {
+        _delayedDestroys.push_back({_clock.time + delay, object->handle()});
+        return;
+    }
+    DestroyNow(object);
+}
+
+void World::DestroyNow(Object* object) {
+    if (auto* g = dynamic_cast<GameObject*>(object))
+        DestroyObjectNow(g);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c, true);
+}
+
+void World::DestroyComponentNow(Component* c, bool /*detachFromList*/) {
+    if (c->IsDestroyed()) return;
+    bool wasEnabled = c->_enabledState;
+    bool wasAwake = c->_awoken;
+    std::string type = c->TypeName();
+    c->MarkDestroyed();
+    _anyDestroyed = true;
+    _scheduler->CancelAll(c);
+    _routines->StopAll(c);
+    _tweens->KillTarget(c, false);
+    if (wasEnabled) {
+        c->_enabledState = false;
+        Guard(type + ".OnDisable", [c] { c->OnDisable(); });
+    }
+    if (wasAwake) Guard(type + ".OnDestroy", [c] { c->OnDestroy(); });
+}
+
+void World::DestroyObjectNow(GameObject* g) {
+    if (g->IsDestroyed()) return;
+    // Children first see their parent still there; all are marked before any callback
+    // so a callback cannot reach a half-destroyed subtree through a Ref.
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+        subtree.push_back(o);
+        for (GameObject* ch : o->transform._children)
+            if (!ch->IsDestroyed()) collect(ch);
+    };
+    collect(g);
+    std::vector<Component*> comps;
+    for (GameObject* o : subtree)
+        for (auto& c : o->_components)
+            if (!c->IsDestroyed()) comps.push_back(c.get());
+    for (GameObject* o : subtree) {
+        o->MarkDestroyed();
+        _tweens->KillTarget(o, false);
+        _scheduler->CancelAll(o);
+    }
+    _anyDestroyed = true;
+    for (Component* c : comps) DestroyComponentNow(c, true);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    GameObject* root = object;
+    while (root->transform.parent()) root = root->transform.parent();
+    root->_persistent = true;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects)
+        if (!o->IsDestroyed() && !o->transform.parent()) roots.push_back(o.get());
+    return roots;
+}
+
+GameObject* World::Find(const std::string& path) const {
+    std::string p = path;
+    if (!p.empty() && p[0] == '/') p = p.substr(1);
+    size_t slash = p.find('/');
+    std::string rootName = p.substr(0, slash);
+    for (GameObject* r : RootObjects())
+        if (r->name == rootName) {
+            if (slash == std::string::npos) return r;
+            if (GameObject* f = r->transform.Find(p.substr(slash + 1))) return f;
+        }
+    return nullptr;
+}
+
+void World::DiscardObjects(const std::vector<GameObject*>& objects) {
+    for (GameObject* g : objects) {
+        for (auto& c : g->_components) c->MarkDestroyed();
+        g->MarkDestroyed();
+    }
+    _anyDestroyed = true;  // reclaimed at the end of the frame, never mid-callback
+}
+
+void World::ReclaimDestroyed() {
+    if (!_anyDestroyed) return;
+    _anyDestroyed = false;
+    auto gone = [](Component* c) { return c->IsDestroyed(); };
+    _components.erase(std::remove_if(_components.begin(), _components.end(), gone), _components.end());
+    _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(), gone), _unstarted.end());
+    for (auto& o : _objects) {
+        if (o->IsDestroyed()) continue;
+        auto& cs = o->_components;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->IsDestroyed(); }), cs.end());
+        auto& ch = o->transform._children;
+        ch.erase(std::remove_if(ch.begin(), ch.end(), [](GameObject* g) { return g->IsDestroyed(); }), ch.end());
+    }
+    for (auto& o : _objects)
+        if (o->IsDestroyed() && o->transform._parent && !o->transform._parent->IsDestroyed()) {
+            auto& ch = o->transform._parent->transform._children;
+            ch.erase(std::remove(ch.begin(), ch.end(), o.get()), ch.end());
+        }
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& o) { return o->IsDestroyed(); }),
+                   _objects.end());
+}
+
+// --- scenes
+
+bool World::LoadBuild(const std::string& buildFile) {
+    try {
+        auto j = nlohmann::json::parse(_assets.ReadText(buildFile));
+        if (!j.contains("scenes") || !j["scenes"].is_array()) throw LoadError(buildFile + ": no \"scenes\" list");
+        _sceneFiles.clear();
+        for (auto& s : j["scenes"]) {
+            if (!s.is_string()) throw LoadError(buildFile + ": scene entries must be file names");
+            _sceneFiles.push_back(s.get<std::string>());
+        }
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(buildFile + ": " + e.what());
+    } catch (const LoadError& e) {
+        Log::Error(e.what());
+    }
+    return false;
+}
+
+void World::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneCount()) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it is not in the build (" + std::to_string(sceneCount()) +
+                   " scenes)");
+        return;
+    }
+    _pendingScene = buildIndex;
+}
+
+bool World::LoadSceneFile(const std::string& relPath) {
+    try {
+        SceneLoader::LoadScene(*this, relPath);
+        return true;
+    } catch (const LoadError& e) {
+        Log::Error(std::string("Scene load failed: ") + e.what());
+        return false;
+    }
+}
+
+void World::DoSceneLoad(int index) {
+    for (GameObject* root : RootObjects())
+        if (!root->_persistent) DestroyObjectNow(root);
+    ReclaimDestroyed();
+    _activeScene = index;
+    ++_sceneLoads;
+    LoadSceneFile(_sceneFiles[static_cast<size_t>(index)]);
+}
+
+// --- frame
+
+void World::AddSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
+    _systems.push_back({phase, std::move(name), std::move(fn)});
+}
+
+bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
+    GlobalSystems().push_back({phase, std::move(name), std::move(fn)});
+    return true;
+}
+
+void World::RunSystems(Phase phase) {
+    for (size_t i = 0; i < _systems.size(); ++i)
+        if (_systems[i].phase == phase) {
+            auto fn = _systems[i].fn;
+            Guard(_systems[i].name, [&] { fn(*this); });
+        }
+}
+
+void World::RunDelayedDestroys() {
+    if (_delayedDestroys.empty()) return;
+    std::vector<DelayedDestroy> due;
+    auto it = std::stable_partition(_delayedDestroys.begin(), _delayedDestroys.end(),
+                                    [&](const DelayedDestroy& d) { return d.due > _clock.time + 1e-9; });
+    due.assign(it, _delayedDestroys.end());
+    _delayedDestroys.erase(it, _delayedDestroys.end());
+    for (auto& d : due)
+        if (d.target && d.target->ptr) DestroyNow(d.target->ptr);
+}
+
+void World::Step(double realDelta) {
+    World* saved = g_current;
+    g_current = this;
+    if (realDelta < 0) realDelta = 0;
+    double dt = std::min(realDelta, _clock.maximumDeltaTime);
+    _clock.unscaledDeltaTime = realDelta;
+    _clock.unscaledTime += realDelta;
+    _clock.deltaTime = dt * _clock.timeScale;
+    _clock.time += _clock.deltaTime;
+    ++_clock.frameCount;
+
+    _input.Latch();
+    RunSystems(Phase::Input);
+
+    // Start: only components that existed when this phase began.
+    if (!_unstarted.empty()) {
+        std::vector<Component*> pending;
+        pending.swap(_unstarted);
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Component* c = pending[i];
+            if (c->IsDestroyed()) continue;
+            if (!c->isActiveAndEnabled()) {
+                _unstarted.push_back(c);
+                continue;
+            }
+            c->_started = true;
+            Guard(c->TypeName() + ".Start", [c] { c->Start(); });
+        }
+    }
+
+    size_t count = _components.size();
+    for (size_t i = 0; i < count && i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (c->IsDestroyed() || !c->_started || !c->isActiveAndEnabled()) continue;
+        Guard(c->TypeName() + ".Update", [c] { c->Update(); });
+    }
+    RunSystems(Phase::PostUpdate);
+
+    _scheduler->Run(_clock.time);
+    RunDelayedDestroys();
+    _routines->Step(_clock.time, _clock.unscaledTime, _clock.frameCount);
+    _tweens->Step(_clock.deltaTime, _clock.unscaledDeltaTime);
+    _queue->Drain();
+    RunSystems(Phase::LateUpdate);
+
+    ReclaimDestroyed();
+    if (_pendingScene >= 0) {
+        int index = _pendingScene;
+        _pendingScene = -1;
+        DoSceneLoad(index);
+    }
+    RunSystems(Phase::EndOfFrame);
+    g_current = saved ? saved : this;
+}
+
+void World::SetApplicationFocus(bool hasFocus) {
+    _hasFocus = hasFocus;
+    std::vector<Component*> snapshot = _components;
+    for (Component* c : snapshot)
+        if (!c->IsDestroyed() && c->isActiveAndEnabled())
+            Guard(c->TypeName() + ".OnApplicationFocus", [c, hasFocus] { c->OnApplicationFocus(hasFocus); });
+}
+
+void World::SetApplicationPause(bool paused) {
+    _paused = paused;
+    std::vector<Component*> snapshot = _components;
+    for (Component* c : snapshot)
+        if (!c->IsDestroyed() && c->isActiveAndEnabled())
+            Guard(c->TypeName() + ".OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+}
+
+// --- shorthands
+
+void Destroy(Object* object, double delay) {
+    if (object && !object->IsDestroyed()) object->world().Destroy(object, delay);
+}
+void DontDestroyOnLoad(GameObject* object) {
+    if (object) object->world().DontDestroyOnLoad(object);
+}
+GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
+    return World::Current().Instantiate(prefab, parent);
+}
+
+void SceneManager::LoadScene(int buildIndex) { World::Current().LoadScene(buildIndex); }
+int SceneManager::sceneCountInBuildSettings() { return World::Current().sceneCount(); }
+int SceneManager::GetActiveSceneBuildIndex() { return World::Current().activeSceneIndex(); }
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// One running game: its objects, clocks, delayed calls, routines, tweens,
+// scenes and per-frame systems. Everything here runs on the main thread.
+//
+// One frame, in order: clocks; input latch and Input systems; Start of
+// components not started yet; Update in creation order; PostUpdate systems
+// (physics); delayed calls that are due; delayed destroys; routines; tweens;
+// posted async results; LateUpdate systems; reclaiming destroyed objects and
+// a pending scene load; EndOfFrame systems (visibility). Rendering follows,
+// driven by the front-end.
+//
+// Every callback into game code runs inside an error boundary: an exception
+// is logged with where it came from and the frame goes on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/data/AssetStore.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+class Scheduler;
+class RoutineRunner;
+class TweenRunner;
+struct Prefab;
+
+class World {
+public:
+    enum class Phase { Input, PostUpdate, LateUpdate, EndOfFrame };
+
+    struct Options {
+        std::vector<std::filesystem::path> contentRoots;  // default: the shipped content folders
+    };
+
+    World();
+    explicit World(Options options);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code talks to (the most recently created live one).
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // --- objects
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // A fresh copy of a template; on a load error logs it and returns null.
+    GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+    // Destroys now (delay 0) or after `delay` seconds of game time.
+    void Destroy(Object* object, double delay = 0);
+    void DontDestroyOnLoad(GameObject* object);
+    std::vector<GameObject*> RootObjects() const;
+    // "/A/B" or "A/B": a root by name, then descendants by name.
+    GameObject* Find(const std::string& path) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Every live component, in creation order.
+    const std::vector<Component*>& components() const { return _components; }
+
+    // --- scenes (build.json lists the scene files by build index)
+    bool LoadBuild(const std::string& buildFile = "build.json");
+    int sceneCount() const { return static_cast<int>(_sceneFiles.size()); }
+    int activeSceneIndex() const { return _activeScene; }
+    // Replaces the current scene at the end of this frame.
+    void LoadScene(int buildIndex);
+    // Loads a scene file at once, next to what exists (tests, tools).
+    bool LoadSceneFile(const std::string& relPath);
+    uint64_t sceneLoadCount() const { return _sceneLoads; }
+
+    // --- frame
+    void Step(double realDelta);
+    void AddSystem(Phase phase, std::string name, std::function<void(World&)> fn);
+    // Systems that every new world gets (modules register them statically).
+    static bool RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn);
+
+    void SetApplicationFocus(bool hasFocus);
+    void SetApplicationPause(bool paused);
+    bool hasFocus() const { return _hasFocus; }
+
+    // --- services
+    Clock& clock() { return _clock; }
+    const Clock& clock() const { return _clock; }
+    InputState& input() { return _input; }
+    Scheduler& scheduler() { return *_scheduler; }
+    RoutineRunner& routines() { return *_routines; }
+    TweenRunner& tweens() { return *_tweens; }
+    AssetStore& assets() { return _assets; }
+    const std::shared_ptr<MainThreadQueue>& mainQueue() const { return _queue; }
+
+    // Per-world state of a module, created on first use.
+    template <class T>
+    T& Service() {
+        auto it = _services.find(typeid(T));
+        if (it == _services.end()) it = _services.emplace(typeid(T), std::make_shared<T>()).first;
+        return *std::static_pointer_cast<T>(it->second);
+    }
+
+    // Runs fn inside the error boundary; `where` names the callback in the log.
+    static bool Guard(const char* where, const std::function<void()>& fn);
+    static bool Guard(const std::string& where, const std::function<void()>& fn);
+
+    // --- used by GameObject, Component and loaders
+    GameObject* CreateObjectRaw(std::string name, GameObject* parent);
+    void OnComponentAttached(Component* c, bool runLifecycle);
+    // Delivers Awake/OnEnable/OnDisable as the component's state requires.
+    void RefreshComponent(Component* c);
+    void RefreshSubtree(GameObject* root);
+    // Removes a failed load's objects without any lifecycle call.
+    void DiscardObjects(const std::vector<GameObject*>& objects);
+
+private:
+    void DestroyNow(Object* object);
+    void DestroyComponentNow(Component* c, bool detachFromList);
+    void DestroyObjectNow(GameObject* g);
+    void RunSystems(Phase phase);
+    void ReclaimDestroyed();
+    void DoSceneLoad(int index);
+    void RunDelayedDestroys();
+
+    Clock _clock;
+    InputState _input;
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<RoutineRunner> _routines;
+    std::unique_ptr<TweenRunner> _tweens;
+    AssetStore _assets;
+    std::shared_ptr<MainThreadQueue> _queue;
+    std::shared_ptr<MainThreadQueue> _previousQueue;
+    World* _previousWorld = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;
+    std::vector<Component*> _unstarted;
+    bool _anyDestroyed = false;
+    struct DelayedDestroy {
+        double due;
+        std::shared_ptr<HandleBlock> target;
+    };
+    std::vector<DelayedDestroy> _delayedDestroys;
+
+    struct System {
+        Phase phase;
+        std::string name;
+        std::function<void(World&)> fn;
+    };
+    std::vector<System> _systems;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _services;
+
+    std::vector<std::string> _sceneFiles;
+    int _activeScene = -1;
+    int _pendingScene = -1;
+    uint64_t _sceneLoads = 0;
+    bool _hasFocus = true;
+    bool _paused = false;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : _components)
+        if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : _components)
+        if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+// Game-code shorthands on the current world.
+void Destroy(Object* object, double delay = 0);
+template <class T>
+void Destroy(const Ref<T>& ref, double delay = 0) {
+    if (ref) Destroy(ref.Get(), delay);
+}
+void DontDestroyOnLoad(GameObject* object);
+GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::Current().FindObjectOfType<T>(includeInactive);
+}
+
+class SceneManager {
+public:
+    static void LoadScene(int buildIndex);
+    static int sceneCountInBuildSettings();
+    static int GetActiveSceneBuildIndex();
+};
+
+}  // namespace engine
+
+#define ENGINE_CONCAT2_INNER(a, b) a##b
+#define ENGINE_CONCAT2(a, b) ENGINE_CONCAT2_INNER(a, b)
+// Adds a per-frame system to every world created after static start-up.
+#define ENGINE_REGISTER_SYSTEM(Phase, Name, Fn)                                                             \
+    namespace {                                                                                             \
+    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                                  \
+        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::Phase, Name, Fn);                     \
+    }

@@ -1,0 +1,176 @@
+#include "engine/data/FieldCodec.h"
+
+#include <cstdio>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+std::string TypeNameOf(const nlohmann::json& v) {
+    std::string s = v.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return std::string(v.type_name()) + " " + s;
+}
+
+GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx) {
+    if (!v.is_string()) ctx.Fail("expected a reference \"ref:/Path\", got " + TypeNameOf(v));
+    return ctx.ResolveObject(v.get<std::string>());
+}
+
+Component* FindComponentByType(GameObject* obj, const std::type_info& type) {
+    for (auto& c : obj->components()) {
+        if (c->IsDestroyed()) continue;
+        if (typeid(*c) == type) return c.get();
+        // Derived types: ask the registry whether it is an instance of `type`.
+        if (const TypeDesc* d = TypeRegistry::Global().Find(std::type_index(type)))
+            if (d->isInstance && d->isInstance(*c)) return c.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+Component* FindComponentByName(GameObject* obj, const TypeDesc& desc) {
+    for (auto& c : obj->components())
+        if (!c->IsDestroyed() && desc.isInstance && desc.isInstance(*c)) return c.get();
+    return nullptr;
+}
+
+}  // namespace
+
+void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx) {
+    if (v.is_null()) return;
+    if (!v.is_array()) ctx.Fail("expected a list of listeners, got " + TypeNameOf(v));
+    for (size_t i = 0; i < v.size(); ++i) {
+        const nlohmann::json& l = v[i];
+        if (!l.is_object() || !l.contains("target") || !l.contains("call") || !l["call"].is_string())
+            ctx.Fail("listener " + std::to_string(i) + " needs \"target\" and \"call\"");
+        std::string call = l["call"].get<std::string>();
+        size_t dot = call.find('.');
+        if (dot == std::string::npos) ctx.Fail("listener call '" + call + "' must be Type.Operation");
+        std::string typeName = call.substr(0, dot), opName = call.substr(dot + 1);
+        nlohmann::json arg = l.contains("arg") ? l["arg"] : nlohmann::json();
+        const OpDesc* op = nullptr;
+        if (typeName != "GameObject") {
+            const TypeDesc* desc = TypeRegistry::Global().Find(typeName);
+            if (!desc) ctx.Fail("listener names unknown type '" + typeName + "'");
+            op = desc->FindOp(opName);
+            if (!op) ctx.Fail("listener names unknown operation '" + call + "'");
+            if (op->arg != OpDesc::Arg::None && arg.is_null())
+                ctx.Fail("listener operation '" + call + "' needs an \"arg\"");
+        } else if (opName != "SetActive") {
+            ctx.Fail("listener names unknown operation '" + call + "'");
+        }
+        nlohmann::json target = l["target"];
+        Event* ev = &e;
+        ctx.Defer([ev, target, typeName, opName, call, op, arg, &ctx] {
+            GameObject* obj = ReadObjectRef(target, ctx);
+            std::string label = call + " on " + obj->Path();
+            if (!op) {
+                bool value = arg.is_boolean() ? arg.get<bool>() : true;
+                ev->AddPersistentListener(
+                    obj, [value](Object& o) { static_cast<GameObject&>(o).SetActive(value); }, label);
+                return;
+            }
+            Component* c = FindComponentByName(obj, *TypeRegistry::Global().Find(typeName));
+            if (!c) ctx.Fail("listener target " + target.get<std::string>() + " has no " + typeName);
+            ev->AddPersistentListener(
+                c,
+                [op, arg](Object& o) { op->call(static_cast<Component&>(o), arg.is_null() ? nullptr : &arg); },
+                label);
+        });
+    }
+}
+
+void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& desc, LoadContext& ctx) {
+    if (!v.is_object()) ctx.Fail("expected an object of fields, got " + TypeNameOf(v));
+    std::string outer = ctx.fieldName;
+    for (auto& [key, value] : v.items()) {
+        const FieldDesc* f = desc.FindField(key);
+        std::string name = outer.empty() ? key : outer + "." + key;
+        if (!f) {
+            ctx.fieldName = outer;
+            ctx.Fail("unknown field '" + name + "'");
+        }
+        ctx.fieldName = name;
+        f->read(object, value, ctx);
+    }
+    ctx.fieldName = outer;
+}
+
+Vec3 ReadVec(const nlohmann::json& v, int minCount, LoadContext& ctx) {
+    Vec3 out;
+    if (v.is_array()) {
+        if (static_cast<int>(v.size()) < minCount || v.size() > 3) ctx.Fail("expected [x, y] or [x, y, z]");
+        float* dst[3] = {&out.x, &out.y, &out.z};
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number()) ctx.Fail("vector components must be numbers");
+            *dst[i] = v[i].get<float>();
+        }
+        return out;
+    }
+    if (v.is_object()) {
+        if (v.contains("x")) out.x = v["x"].get<float>();
+        if (v.contains("y")) out.y = v["y"].get<float>();
+        if (v.contains("z")) out.z = v["z"].get<float>();
+        return out;
+    }
+    ctx.Fail("expected a vector, got " + TypeNameOf(v));
+}
+
+Color ReadColor(const nlohmann::json& v, LoadContext& ctx) {
+    Color c;
+    if (v.is_array()) {
+        if (v.size() < 3 || v.size() > 4) ctx.Fail("expected [r, g, b] or [r, g, b, a]");
+        float* dst[4] = {&c.r, &c.g, &c.b, &c.a};
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number()) ctx.Fail("colour components must be numbers");
+            *dst[i] = v[i].get<float>();
+        }
+        return c;
+    }
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        if (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
+        } else if (s.size() == 9 && s[0] == '#' &&
+                   std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4) {
+        } else {
+            ctx.Fail("colour text must be #rrggbb or #rrggbbaa, got \"" + s + "\"");
+        }
+        return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    }
+    ctx.Fail("expected a colour, got " + TypeNameOf(v));
+}
+
+std::string AssetPath(const nlohmann::json& v, LoadContext& ctx) {
+    if (!v.is_string() || v.get<std::string>().rfind("asset:", 0) != 0)
+        ctx.Fail("expected an asset \"asset:path\", got " + TypeNameOf(v));
+    return v.get<std::string>().substr(6);
+}
+
+std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store, const TypeDesc& desc,
+                                      const std::string& expectedType, std::shared_ptr<void> object) {
+    LoadContext ctx(nullptr, store, path);
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(store.ReadText(path));
+    } catch (const nlohmann::json::exception& e) {
+        ctx.Fail(std::string("not valid JSON: ") + e.what());
+    }
+    if (!j.is_object()) ctx.Fail("a data asset must be a JSON object");
+    if (j.contains("type") && j["type"] != expectedType)
+        ctx.Fail("asset type is " + j["type"].dump() + ", expected \"" + expectedType + "\"");
+    if (j.contains("fields")) ReadRecordFields(j["fields"], object.get(), desc, ctx);
+    ctx.RunFixups();
+    return object;
+}
+
+std::shared_ptr<Prefab> AssetLoader<Prefab>::Load(const std::string& path, AssetStore& store) {
+    return std::make_shared<Prefab>(SceneLoader::ParsePrefab(path, store.ReadText(path)));
+}
+
+}  // namespace engine

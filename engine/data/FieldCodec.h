@@ -1,0 +1,242 @@
+// How authored JSON values become field values.
+//
+//   numbers, bool, text       plain JSON values
+//   enums                     a member name (ENGINE_ENUM_NAMES) or its number
+//   Vec2, Vec3, Color         [x, y(, z)] / [r, g, b(, a)] or "#rrggbb(aa)"
+//   std::vector<F>            a JSON array of F
+//   Ref<GameObject>, Ref<C>   "ref:/Root/Child" (C: that object's component), or null
+//   Event                     [{"target": "ref:/X", "call": "Type.Op", "arg": v}, ...]
+//   std::shared_ptr<A>        "asset:path" through AssetStore (templates, data
+//                             records, pictures, sounds, ...)
+//   records                   a JSON object of the record's described fields
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/Event.h"
+#include "engine/data/FieldCodecFwd.h"
+#include "engine/data/LoadContext.h"
+#include "engine/data/Prefab.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+struct TypeDesc;
+
+// Member names of an enumeration, for data files and log lines.
+template <class E>
+struct EnumNames {
+    static constexpr bool known = false;
+};
+
+#define ENGINE_ENUM_NAMES(Enum, ...)                                                                      \
+    template <>                                                                                           \
+    struct engine::EnumNames<Enum> {                                                                      \
+        static constexpr bool known = true;                                                               \
+        static const std::vector<std::pair<std::string, long long>>& Members() {                          \
+            static const std::vector<std::pair<std::string, long long>> m = {__VA_ARGS__};                \
+            return m;                                                                                     \
+        }                                                                                                 \
+    };
+
+// The member's name, or its number when it has none.
+template <class E>
+std::string EnumToString(E value) {
+    if constexpr (EnumNames<E>::known) {
+        for (auto& [n, v] : EnumNames<E>::Members())
+            if (v == static_cast<long long>(value)) return n;
+    }
+    return std::to_string(static_cast<long long>(value));
+}
+
+// Shared helpers (FieldCodec.cpp).
+GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx);
+Component* FindComponentByType(GameObject* obj, const std::type_info& type);
+void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx);
+void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& desc, LoadContext& ctx);
+Vec3 ReadVec(const nlohmann::json& v, int minCount, LoadContext& ctx);
+Color ReadColor(const nlohmann::json& v, LoadContext& ctx);
+std::string AssetPath(const nlohmann::json& v, LoadContext& ctx);
+std::string TypeNameOf(const nlohmann::json& v);
+
+template <class F>
+struct FieldCodec<F, std::enable_if_t<std::is_same_v<F, bool>>> {
+    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
+        if (!v.is_boolean()) ctx.Fail("expected true or false, got " + TypeNameOf(v));
+        out = v.get<bool>();
+    }
+};
+
+template <class F>
+struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
+    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
+        if (!v.is_number_integer()) ctx.Fail("expected a whole number, got " + TypeNameOf(v));
+        out = v.get<F>();
+    }
+};
+
+template <class F>
+struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
+        if (!v.is_number()) ctx.Fail("expected a number, got " + TypeNameOf(v));
+        out = v.get<F>();
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void Read(const nlohmann::json& v, std::string& out, LoadContext& ctx) {
+        if (!v.is_string()) ctx.Fail("expected text, got " + TypeNameOf(v));
+        out = v.get<std::string>();
+    }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(const nlohmann::json& v, E& out, LoadContext& ctx) {
+        if (v.is_number_integer()) {
+            out = static_cast<E>(v.get<long long>());
+            return;
+        }
+        if constexpr (EnumNames<E>::known) {
+            if (v.is_string()) {
+                for (auto& [n, val] : EnumNames<E>::Members())
+                    if (n == v.get<std::string>()) {
+                        out = static_cast<E>(val);
+                        return;
+                    }
+                ctx.Fail("unknown member '" + v.get<std::string>() + "'");
+            }
+        }
+        ctx.Fail("expected an enumeration member, got " + TypeNameOf(v));
+    }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static void Read(const nlohmann::json& v, Vec2& out, LoadContext& ctx) { out = ReadVec(v, 2, ctx).xy(); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static void Read(const nlohmann::json& v, Vec3& out, LoadContext& ctx) { out = ReadVec(v, 2, ctx); }
+};
+template <>
+struct FieldCodec<Color> {
+    static void Read(const nlohmann::json& v, Color& out, LoadContext& ctx) { out = ReadColor(v, ctx); }
+};
+
+template <class F>
+struct FieldCodec<std::vector<F>> {
+    static void Read(const nlohmann::json& v, std::vector<F>& out, LoadContext& ctx) {
+        if (!v.is_array()) ctx.Fail("expected a list, got " + TypeNameOf(v));
+        // Elements are written in place; references fix themselves up later,
+        // so the vector must not move after this.
+        out.clear();
+        out.resize(v.size());
+        std::string field = ctx.fieldName;
+        for (size_t i = 0; i < v.size(); ++i) {
+            ctx.fieldName = field + "[" + std::to_string(i) + "]";
+            FieldCodec<F>::Read(v[i], out[i], ctx);
+        }
+        ctx.fieldName = field;
+    }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void Read(const nlohmann::json& v, Ref<T>& out, LoadContext& ctx) {
+        out = nullptr;
+        if (v.is_null()) return;
+        if (!v.is_string() || v.get<std::string>().rfind("ref:", 0) != 0)
+            ctx.Fail("expected a reference \"ref:/Path\", got " + v.dump());
+        Ref<T>* field = &out;
+        ctx.Defer([field, v, &ctx] {
+            GameObject* obj = ReadObjectRef(v, ctx);
+            if constexpr (std::is_same_v<T, GameObject>) {
+                *field = obj;
+            } else {
+                auto* c = dynamic_cast<T*>(FindComponentByType(obj, typeid(T)));
+                if (!c) ctx.Fail("object " + v.get<std::string>() + " has no component of the field's type");
+                *field = c;
+            }
+        });
+    }
+};
+
+template <>
+struct FieldCodec<Event> {
+    static void Read(const nlohmann::json& v, Event& out, LoadContext& ctx) { ReadEvent(v, out, ctx); }
+};
+
+// Data records: plain structs with a static Describe(TypeInfo<T>&), read from a JSON object.
+template <class T>
+concept DescribedRecord = !std::is_base_of_v<Component, T> && requires { &T::Describe; };
+
+template <class T>
+    requires DescribedRecord<T>
+struct FieldCodec<T> {
+    static void Read(const nlohmann::json& v, T& out, LoadContext& ctx);
+};
+
+template <>
+struct AssetLoader<Prefab> {
+    static std::shared_ptr<Prefab> Load(const std::string& path, AssetStore& store);
+};
+
+// Data assets: a file {"type": "Name", "fields": {...}} of a described record.
+template <class T>
+    requires DescribedRecord<T>
+struct AssetLoader<T> {
+    static std::shared_ptr<T> Load(const std::string& path, AssetStore& store);
+};
+
+template <class A>
+struct FieldCodec<std::shared_ptr<A>> {
+    static void Read(const nlohmann::json& v, std::shared_ptr<A>& out, LoadContext& ctx) {
+        out = nullptr;
+        if (v.is_null()) return;
+        std::string path = AssetPath(v, ctx);
+        try {
+            out = ctx.assets.Load<A>(path);
+        } catch (const LoadError& e) {
+            ctx.Fail(std::string("asset '") + path + "' did not load: " + e.what());
+        }
+    }
+};
+
+}  // namespace engine
+
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+template <class T>
+    requires DescribedRecord<T>
+void FieldCodec<T>::Read(const nlohmann::json& v, T& out, LoadContext& ctx) {
+    ReadRecordFields(v, &out, TypeRegistry::RecordDesc<T>(), ctx);
+}
+
+std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store, const TypeDesc& desc,
+                                      const std::string& expectedType, std::shared_ptr<void> object);
+
+template <class T>
+    requires DescribedRecord<T>
+std::shared_ptr<T> AssetLoader<T>::Load(const std::string& path, AssetStore& store) {
+    auto obj = std::make_shared<T>();
+    std::string name = DemangledTypeName(typeid(T).name());
+    if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
+    LoadRecordAsset(path, store, TypeRegistry::RecordDesc<T>(), name, obj);
+    return obj;
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/data/SceneLoader.h"
+
+#include <set>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/LoadContext.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name", "active", "position", "scale", "tag",
+                                           "components", "children", "prefab", "comment"};
+const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
+
+nlohmann::json ParseJson(const std::string& text, LoadContext& ctx) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        ctx.Fail(std::string("not valid JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+Prefab SceneLoader::ParsePrefab(const std::string& relPath, const std::string& text) {
+    AssetStore none;
+    LoadContext ctx(nullptr, none, relPath);
+    nlohmann::json j = ParseJson(text, ctx);
+    if (!j.is_object() || !j.contains("object") || !j["object"].is_object())
+        ctx.Fail("a template file must hold {\"object\": {...}}");
+    const auto& obj = j["object"];
+    if (!obj.contains("name") || !obj["name"].is_string()) ctx.Fail("the template object needs a \"name\"");
+    return Prefab{relPath, obj["name"].get<std::string>(), obj};
+}
+
+GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* parent, LoadContext& ctx,
+                                     const std::string& parentPath) {
+    if (!spec.is_object()) ctx.Fail("an object must be a JSON object");
+    for (auto& [key, value] : spec.items())
+        if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
+
+    // A template instance: build the template in a nested load, then apply overrides.
+    if (spec.contains("prefab")) {
+        if (!spec["prefab"].is_string()) ctx.Fail("\"prefab\" must be a template file name");
+        std::string file = spec["prefab"].get<std::string>();
+        std::shared_ptr<Prefab> prefab;
+        try {
+            prefab = ctx.assets.Load<Prefab>(file);
+        } catch (const LoadError& e) {
+            ctx.Fail(std::string("template did not load: ") + e.what());
+        }
+        if (spec.contains("components") || spec.contains("children"))
+            ctx.Fail("a template instance cannot add components or children");
+        LoadContext& nested = ctx.Nest(prefab->file);
+        GameObject* g = BuildObject(prefab->object, parent, nested, parentPath);
+        nested.roots.insert(nested.roots.begin(), {prefab->name, g});
+        if (spec.contains("name")) g->name = spec["name"].get<std::string>();
+        if (spec.contains("active")) g->_activeSelf = spec["active"].get<bool>();
+        if (spec.contains("position")) g->transform.localPosition = ReadVec(spec["position"], 2, ctx);
+        if (spec.contains("scale")) g->transform.localScale = ReadVec(spec["scale"], 2, ctx);
+        if (spec.contains("tag")) g->tag = spec["tag"].get<std::string>();
+        return g;
+    }
+
+    if (!spec.contains("name") || !spec["name"].is_string()) ctx.Fail("an object needs a \"name\" (under " +
+                                                                      (parentPath.empty() ? "/" : parentPath) + ")");
+    std::string name = spec["name"].get<std::string>();
+    std::string path = parentPath + "/" + name;
+    ctx.objectPath = path;
+    ctx.fieldName.clear();
+
+    World& world = *ctx.world;
+    GameObject* g = world.CreateObjectRaw(name, parent);
+    ctx.Root().created.push_back(g);
+    if (spec.contains("active")) {
+        if (!spec["active"].is_boolean()) ctx.Fail("\"active\" must be true or false");
+        g->_activeSelf = spec["active"].get<bool>();
+    }
+    if (spec.contains("position")) g->transform.localPosition = ReadVec(spec["position"], 2, ctx);
+    if (spec.contains("scale")) g->transform.localScale = ReadVec(spec["scale"], 2, ctx);
+    if (spec.contains("tag")) g->tag = spec["tag"].get<std::string>();
+
+    if (spec.contains("components")) {
+        if (!spec["components"].is_array()) ctx.Fail("\"components\" must be a list");
+        for (auto& cs : spec["components"]) {
+            ctx.objectPath = path;
+            ctx.fieldName.clear();
+            if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+                ctx.Fail("a component needs a \"type\"");
+            for (auto& [key, value] : cs.items())
+                if (!kComponentKeys.count(key)) ctx.Fail("unknown component key '" + key + "'");
+            std::string type = cs["type"].get<std::string>();
+            const TypeDesc* desc = TypeRegistry::Global().Find(type);
+            if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
+            Component* c = g->AttachComponent(desc->create(), false);
+            if (cs.contains("enabled")) {
+                if (!cs["enabled"].is_boolean()) ctx.Fail("\"enabled\" must be true or false");
+                c->_enabled = cs["enabled"].get<bool>();
+            }
+            if (cs.contains("fields")) {
+                ctx.fieldName.clear();
+                ReadRecordFields(cs["fields"], c, *desc, ctx);
+                ctx.fieldName.clear();
+            }
+        }
+    }
+    if (spec.contains("children")) {
+        if (!spec["children"].is_array()) ctx.Fail("\"children\" must be a list");
+        for (auto& child : spec["children"]) BuildObject(child, g, ctx, path);
+    }
+    ctx.objectPath = path;
+    return g;
+}
+
+void SceneLoader::Activate(World& world, const std::vector<GameObject*>& created) {
+    for (GameObject* g : created) {
+        if (g->IsDestroyed()) continue;
+        std::vector<Component*> comps;
+        for (auto& c : g->components()) comps.push_back(c.get());
+        for (Component* c : comps) world.RefreshComponent(c);
+    }
+}
+
+std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string& relPath) {
+    LoadContext ctx(&world, world.assets(), relPath);
+    std::vector<GameObject*> roots;
+    try {
+        nlohmann::json j = ParseJson(world.assets().ReadText(relPath), ctx);
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+            ctx.Fail("a scene file must hold {\"objects\": [...]}");
+        for (auto& spec : j["objects"]) {
+            GameObject* g = BuildObject(spec, nullptr, ctx, "");
+            std::string authored = spec.contains("name") && spec["name"].is_string()
+                                       ? spec["name"].get<std::string>()
+                                       : g->name;
+            ctx.roots.push_back({authored, g});
+            roots.push_back(g);
+        }
+        ctx.RunFixups();
+    } catch (const LoadError&) {
+        world.DiscardObjects(ctx.created);
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        world.DiscardObjects(ctx.created);
+        throw LoadError(relPath + ": " + ctx.objectPath + ": " + e.what());
+    }
+    Activate(world, ctx.created);
+    return roots;
+}
+
+GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObject* parent) {
+    LoadContext ctx(&world, world.assets(), prefab.file);
+    GameObject* g = nullptr;
+    try {
+        g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "");
+        ctx.roots.push_back({prefab.name, g});
+        ctx.RunFixups();
+    } catch (const LoadError&) {
+        world.DiscardObjects(ctx.created);
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        world.DiscardObjects(ctx.created);
+        throw LoadError(prefab.file + ": " + ctx.objectPath + ": " + e.what());
+    }
+    Activate(world, ctx.created);
+    return g;
+}
+
+}  // namespace engine

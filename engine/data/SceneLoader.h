@@ -1,0 +1,42 @@
+// Builds objects from scene and template files.
+//
+//   scene:    {"objects": [object, ...]}
+//   template: {"object": object}
+//   object:   {"name": "A", "active": true, "position": [x, y, z], "scale": [x, y, z],
+//              "tag": "t", "components": [{"type": "T", "enabled": true, "fields": {...}}],
+//              "children": [object, ...]}
+//          or {"prefab": "templates/x.json", "name": ..., "active": ..., "position": ...}
+//
+// Every name that does not resolve (type, field, operation, reference,
+// asset) fails the whole load with a LoadError naming the file, the object
+// path and the name; nothing of a failed load stays in the world. Lifecycle
+// calls (Awake, OnEnable) run only after every field and reference is set.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+class GameObject;
+class LoadContext;
+struct Prefab;
+
+class SceneLoader {
+public:
+    // Loads a scene file's objects as roots; throws LoadError.
+    static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath);
+    // Builds a copy of a template under `parent` (or as a root); throws LoadError.
+    static GameObject* Instantiate(World& world, const Prefab& prefab, GameObject* parent);
+    // Parses a template file into a Prefab; throws LoadError.
+    static Prefab ParsePrefab(const std::string& relPath, const std::string& text);
+
+private:
+    static GameObject* BuildObject(const nlohmann::json& spec, GameObject* parent, LoadContext& ctx,
+                                   const std::string& parentPath);
+    static void Activate(World& world, const std::vector<GameObject*>& created);
+};
+
+}  // namespace engine

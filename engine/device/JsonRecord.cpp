@@ -1,0 +1,46 @@
+#include "engine/device/JsonRecord.h"
+
+namespace engine {
+
+namespace json_detail {
+
+std::string TypeName(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "integer " + value.dump();
+        case Json::value_t::number_float:
+            return "number " + value.dump();
+        case Json::value_t::string:
+            return "string";
+        case Json::value_t::array:
+            return "array";
+        case Json::value_t::object:
+            return "object";
+        default:
+            return "unknown";
+    }
+}
+
+std::string JoinKey(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+
+}  // namespace json_detail
+
+std::optional<nlohmann::json> JsonRecord::Parse(std::string_view text, std::string* error) {
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::string JsonRecord::Dump(const nlohmann::json& json, int indent) {
+    return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+#include "engine/device/Png.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <new>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024u * 1024u;
+
+// Everything the decoder touches after setjmp lives here, reached through a
+// reference that never changes, so nothing is lost when libpng jumps back.
+struct DecodeJob {
+    std::span<const uint8_t> bytes;
+    size_t offset = 0;
+    std::string message;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Pixels out;
+    std::vector<png_bytep> rows;
+};
+
+struct EncodeJob {
+    const Pixels* pixels = nullptr;
+    std::vector<uint8_t> out;
+    std::string message;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+};
+
+template <class Job>
+void OnError(png_structp png, png_const_charp message) {
+    auto* job = static_cast<Job*>(png_get_error_ptr(png));
+    try {
+        job->message = message ? message : "unknown libpng error";
+    } catch (...) {
+    }
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep out, size_t length) {
+    auto* job = static_cast<DecodeJob*>(png_get_io_ptr(png));
+    if (job->bytes.size() - job->offset < length) png_error(png, "file is truncated");
+    std::memcpy(out, job->bytes.data() + job->offset, length);
+    job->offset += length;
+}
+
+void WriteData(png_structp png, png_bytep data, size_t length) {
+    auto* job = static_cast<EncodeJob*>(png_get_io_ptr(png));
+    try {
+        job->out.insert(job->out.end(), data, data + length);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void FlushData(png_structp) {}
+
+bool RunDecode(DecodeJob& job) {
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError<DecodeJob>, OnWarning);
+    if (!job.png) {
+        job.message = "cannot create decoder";
+        return false;
+    }
+    job.info = png_create_info_struct(job.png);
+    if (!job.info) {
+        job.message = "cannot create decoder";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(job.png))) return false;
+
+    png_set_read_fn(job.png, &job, ReadData);
+    png_set_user_limits(job.png, Png::kMaxSide, Png::kMaxSide);
+    png_set_chunk_malloc_max(job.png, kMaxChunkBytes);
+    png_read_info(job.png, job.info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(job.png, job.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (static_cast<uint64_t>(width) * height > static_cast<uint64_t>(Png::kMaxPixels)) {
+        job.message = "picture too large: " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+
+    const bool hasTransparency = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
+    if (hasTransparency) png_set_tRNS_to_alpha(job.png);
+    if (depth == 16) png_set_scale_16(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTransparency) png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(job.png);
+    png_read_update_info(job.png, job.info);
+
+    if (png_get_rowbytes(job.png, job.info) != static_cast<size_t>(width) * 4) {
+        job.message = "unexpected row layout after conversion";
+        return false;
+    }
+    job.out.width = static_cast<int>(width);
+    job.out.height = static_cast<int>(height);
+    job.out.rgba.resize(static_cast<size_t>(width) * height * 4);
+    job.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) job.rows[y] = job.out.rgba.data() + static_cast<size_t>(y) * width * 4;
+    png_read_image(job.png, job.rows.data());
+    // Reads up to IEND, so a file cut after its pixel data is still refused.
+    png_read_end(job.png, nullptr);
+    return true;
+}
+
+bool RunEncode(EncodeJob& job) {
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnError<EncodeJob>, OnWarning);
+    if (!job.png) {
+        job.message = "cannot create encoder";
+        return false;
+    }
+    job.info = png_create_info_struct(job.png);
+    if (!job.info) {
+        job.message = "cannot create encoder";
+        return false;
+    }
+    const Pixels& pixels = *job.pixels;
+    job.rows.resize(static_cast<size_t>(pixels.height));
+    for (int y = 0; y < pixels.height; ++y) {
+        job.rows[y] = const_cast<png_bytep>(pixels.rgba.data()) + static_cast<size_t>(y) * pixels.width * 4;
+    }
+    if (setjmp(png_jmpbuf(job.png))) return false;
+    png_set_write_fn(job.png, &job, WriteData, FlushData);
+    png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
+                 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(job.png, job.info);
+    png_write_image(job.png, job.rows.data());
+    png_write_end(job.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<Pixels> {
+        if (error) *error = "PNG: " + why;
+        return std::nullopt;
+    };
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
+    DecodeJob job;
+    job.bytes = bytes;
+    bool ok = false;
+    try {
+        ok = RunDecode(job);
+    } catch (const std::bad_alloc&) {
+        job.message = "out of memory";
+    }
+    png_destroy_read_struct(job.png ? &job.png : nullptr, job.info ? &job.info : nullptr, nullptr);
+    if (!ok) return fail(job.message);
+    return std::move(job.out);
+}
+
+std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
+    const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) + " with " +
+                                  std::to_string(pixels.rgba.size()) + " bytes";
+    if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxSide || pixels.height > kMaxSide ||
+        static_cast<int64_t>(pixels.width) * pixels.height > kMaxPixels ||
+        pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) {
+        throw ArgumentOutOfRangeError("pixels", described);
+    }
+    EncodeJob job;
+    job.pixels = &pixels;
+    bool ok = false;
+    try {
+        ok = RunEncode(job);
+    } catch (const std::bad_alloc&) {
+        job.message = "out of memory";
+    }
+    png_destroy_write_struct(job.png ? &job.png : nullptr, job.info ? &job.info : nullptr);
+    if (!ok) {
+        Log::Error("Png: cannot encode " + described + ": " + job.message);
+        return {};
+    }
+    return std::move(job.out);
+}
+
+std::optional<Pixels> Png::LoadFile(const std::filesystem::path& path, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<Pixels> {
+        if (error) *error = path.string() + ": " + why;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(ec.message());
+    if (size > kMaxFileBytes) return fail("file too large");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<size_t>(in.gcount()) != bytes.size()) return fail("read failed");
+    std::string why;
+    auto pixels = Decode(bytes, &why);
+    if (!pixels) return fail(why);
+    return pixels;
+}
+
+bool Png::SaveFile(const std::filesystem::path& path, const Pixels& pixels) {
+    const std::vector<uint8_t> bytes = Encode(pixels);
+    if (bytes.empty()) return false;
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        Log::Error("Png: could not save " + path.string() + ": " + ec.message());
+        return false;
+    }
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            Log::Error("Png: could not save " + path.string() + ": write failed");
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        Log::Error("Png: could not save " + path.string() + ": " + ec.message());
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// PNG to and from 8-bit RGBA through libpng. Every colour type, bit depth
+// and interlacing is converted to RGBA8 (alpha 255 where the file has none).
+// Damaged, truncated or oversized files are errors with a reason, never a
+// crash: libpng's errors come back through setjmp, and width, height and
+// pixel count are capped before any pixel memory is taken.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes per pixel
+};
+
+class Png {
+public:
+    static constexpr int kMaxSide = 8192;
+    static constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+
+    // On failure returns nothing and, if error is given, says why.
+    static std::optional<Pixels> Decode(std::span<const uint8_t> bytes, std::string* error);
+    // Throws ArgumentOutOfRangeError for sizes that do not match or exceed
+    // the caps; a libpng failure logs an error and returns an empty vector.
+    static std::vector<uint8_t> Encode(const Pixels& pixels);
+
+    static std::optional<Pixels> LoadFile(const std::filesystem::path& path, std::string* error);
+    // Writes through a temporary and a rename so a reader never sees half a
+    // file. Logs an error and returns false on failure.
+    static bool SaveFile(const std::filesystem::path& path, const Pixels& pixels);
+};
+
+}  // namespace engine
