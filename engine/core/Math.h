@@ -38,17 +38,20 @@ struct Color {
     friend bool operator==(Color p, Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
 };
 
-// Axis-aligned rectangle: centre and half extents.
+// Axis-aligned box: centre and half extents in three coordinates (2D
+// colliders have z extent 0). Touching boxes overlap.
 struct Bounds {
-    Vec2 center;
-    Vec2 extents;
-    float MinX() const { return center.x - extents.x; }
-    float MaxX() const { return center.x + extents.x; }
-    float MinY() const { return center.y - extents.y; }
-    float MaxY() const { return center.y + extents.y; }
-    bool Contains(Vec2 p) const { return p.x >= MinX() && p.x <= MaxX() && p.y >= MinY() && p.y <= MaxY(); }
+    Vec3 center;
+    Vec3 extents;
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    bool Contains(Vec2 p) const {
+        return p.x >= center.x - extents.x && p.x <= center.x + extents.x && p.y >= center.y - extents.y &&
+               p.y <= center.y + extents.y;
+    }
     bool Intersects(const Bounds& o) const {
-        return MinX() <= o.MaxX() && MaxX() >= o.MinX() && MinY() <= o.MaxY() && MaxY() >= o.MinY();
+        Vec3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+        return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
     }
 };
 

@@ -40,23 +40,25 @@ constexpr double kMinStrokeStep = 0.125;
 
 // The brush in the terms one pixel needs: q is the squared distance to the
 // centre over the squared radius.
+// The falloff runs over q rather than the distance, which spares a square
+// root per pixel and looks the same under a finger.
 struct Profile {
     float invR2;
-    float hardness;
-    float invSoft;  // 1 / (1 - hardness), huge for a hard brush
+    float core;     // hardness^2: full strength below it
+    float invSoft;  // 1 / (1 - core), huge for a hard brush
 };
 
 Profile MakeProfile(const EraseMask::Brush& brush) {
     const double r = brush.radius;
-    const float invSoft = brush.hardness < 1.0f ? 1.0f / (1.0f - brush.hardness) : 1e30f;
-    return {static_cast<float>(1.0 / (r * r)), brush.hardness, invSoft};
+    const float core = brush.hardness * brush.hardness;
+    const float invSoft = core < 1.0f ? 1.0f / (1.0f - core) : 1e30f;
+    return {static_cast<float>(1.0 / (r * r)), core, invSoft};
 }
 
 // Strength 0..255 at normalised squared distance q. The SSE2 path below does
 // the same operations in the same order, so both give identical bytes.
 inline std::uint8_t Strength(float q, const Profile& p) {
-    const float u = std::sqrt(q);
-    float t = (u - p.hardness) * p.invSoft;
+    float t = (q - p.core) * p.invSoft;
     t = std::min(std::max(t, 0.0f), 1.0f);
     const float s = q < 1.0f ? 1.0f - t * t * (3.0f - 2.0f * t) : 0.0f;
     return static_cast<std::uint8_t>(static_cast<int>(s * 255.0f + 0.5f));
@@ -98,15 +100,14 @@ template <EraseMask::Mode M>
 void SimdBlock(std::uint8_t* row, const std::uint8_t* visible, int b, int k, float x0, float dy2,
                const Profile& p, __m128i& sum, __m128i& changed) {
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-    const __m128 hardness = _mm_set1_ps(p.hardness), invSoft = _mm_set1_ps(p.invSoft);
+    const __m128 core = _mm_set1_ps(p.core), invSoft = _mm_set1_ps(p.invSoft);
     const __m128 invR2 = _mm_set1_ps(p.invR2), dyq = _mm_set1_ps(dy2), base = _mm_set1_ps(x0);
     __m128i bytes[4];
     for (int g = 0; g < 4; ++g) {
         const __m128i idx = _mm_add_epi32(_mm_set1_epi32(k + 4 * g), _mm_setr_epi32(0, 1, 2, 3));
         const __m128 dx = _mm_add_ps(base, _mm_cvtepi32_ps(idx));
         const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dx, dx), invR2), dyq);
-        const __m128 u = _mm_sqrt_ps(q);
-        __m128 t = _mm_mul_ps(_mm_sub_ps(u, hardness), invSoft);
+        __m128 t = _mm_mul_ps(_mm_sub_ps(q, core), invSoft);
         t = _mm_min_ps(_mm_max_ps(t, zero), one);
         const __m128 poly =
             _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));

@@ -17,8 +17,8 @@
 //
 // A stamp writes min(mask, 255 - s) when erasing and max(mask, s) when
 // restoring, s being the brush strength at that pixel: 255 within
-// hardness * radius of the centre, a smoothstep down to 0 at the radius,
-// measured to pixel centres. Stamps are therefore
+// hardness * radius of the centre, then a smoothstep over the squared distance
+// down to 0 at the radius, measured to pixel centres. Stamps are therefore
 // idempotent: overlapping stamps of a stroke, or a finger resting in place, do
 // not harden a soft brush edge.
 #pragma once
