@@ -1,0 +1,23 @@
+// Behaviour of the SDK stand-ins, read once from content/services.json or the
+// file given with --config: where remote values come from, where analytics
+// events go, per ad unit a fill rate, a load latency and error codes, and a
+// seed for the random source. Each stand-in reads its own section.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace sdk {
+
+class ServicesConfig {
+public:
+    // Loads a file; on error logs it and keeps an empty configuration.
+    static bool Load(const std::string& path);
+    // Replaces the configuration (tests).
+    static void Set(nlohmann::json config);
+    // A top-level section ("analytics", "remoteConfig", "ads", ...), or an empty object.
+    static nlohmann::json Section(const std::string& name);
+    static const nlohmann::json& All();
+};
+
+}  // namespace sdk
