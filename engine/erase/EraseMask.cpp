@@ -1,7 +1,9 @@
 #include "engine/erase/EraseMask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/Errors.h"
@@ -39,9 +41,9 @@ std::int64_t CheckedArea(int width, int height) {
 constexpr double kMinStrokeStep = 0.125;
 
 // The brush in the terms one pixel needs: q is the squared distance to the
-// centre over the squared radius.
-// The falloff runs over q rather than the distance, which spares a square
-// root per pixel and looks the same under a finger.
+// centre over the squared radius. The falloff runs over q rather than the
+// distance, which spares a square root per pixel: s = (1 - t)^2 with t going
+// from 0 at the hard core to 1 at the radius, a smooth bump under a finger.
 struct Profile {
     float invR2;
     float core;     // hardness^2: full strength below it
@@ -55,21 +57,31 @@ Profile MakeProfile(const EraseMask::Brush& brush) {
     return {static_cast<float>(1.0 / (r * r)), core, invSoft};
 }
 
-// Strength 0..255 at normalised squared distance q. The SSE2 path below does
-// the same operations in the same order, so both give identical bytes.
+// Strength 0..255 at normalised squared distance q, 0 from the radius on.
+// The SSE2 path does the same operations in the same order, so both give
+// identical bytes.
 inline std::uint8_t Strength(float q, const Profile& p) {
-    float t = (q - p.core) * p.invSoft;
-    t = std::min(std::max(t, 0.0f), 1.0f);
-    const float s = q < 1.0f ? 1.0f - t * t * (3.0f - 2.0f * t) : 0.0f;
+    float w = 1.0f - (q - p.core) * p.invSoft;
+    w = std::min(std::max(w, 0.0f), 1.0f);
+    const float s = q < 1.0f ? w * w : 0.0f;
     return static_cast<std::uint8_t>(static_cast<int>(s * 255.0f + 0.5f));
 }
 
+// Bounds of the changed pixels of one row, inclusive; lo > hi when none.
+struct RowChange {
+    int lo = std::numeric_limits<int>::max();
+    int hi = -1;
+    void Add(int a, int b) {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+};
+
 // One row span done pixel by pixel. Returns the summed change of visible
-// pixels (always >= 0: erasing only lowers, restoring only raises) and ORs
-// every change into `changed`.
+// pixels (always >= 0: erasing only lowers, restoring only raises).
 template <EraseMask::Mode M>
 std::int64_t ScalarSpan(std::uint8_t* row, const std::uint8_t* visible, int i0, int i1, float x0, float dy2,
-                        const Profile& p, unsigned& changed) {
+                        const Profile& p, RowChange& change) {
     std::int64_t sum = 0;
     for (int i = i0; i <= i1; ++i) {
         const float dx = x0 + static_cast<float>(i - i0);
@@ -86,36 +98,37 @@ std::int64_t ScalarSpan(std::uint8_t* row, const std::uint8_t* visible, int i0, 
         }
         row[i] = now;
         sum += diff & visible[i];
-        changed |= diff;
+        if (diff != 0) change.Add(i, i);
     }
     return sum;
 }
 
 #if defined(__SSE2__)
-// Sixteen pixels from `row + b`, whose first pixel is `k` pixels right of the
-// span start x0. Pixels beyond the radius get strength 0 and stay as they are,
-// and a block that overlaps one already done finds nothing left to change, so
-// blocks may run past the span and overlap each other.
+// Sixteen pixels from `row + b`, whose first pixel lies `k` pixels right of
+// the span start x0. Pixels beyond the radius get strength 0 and stay as they
+// are, and pixels a previous block already did have nothing left to change,
+// so blocks may run past the span and overlap each other.
 template <EraseMask::Mode M>
 void SimdBlock(std::uint8_t* row, const std::uint8_t* visible, int b, int k, float x0, float dy2,
-               const Profile& p, __m128i& sum, __m128i& changed) {
-    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+               const Profile& p, __m128i& sum, RowChange& change) {
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), four = _mm_set1_ps(4.0f);
     const __m128 core = _mm_set1_ps(p.core), invSoft = _mm_set1_ps(p.invSoft);
     const __m128 invR2 = _mm_set1_ps(p.invR2), dyq = _mm_set1_ps(dy2), base = _mm_set1_ps(x0);
-    __m128i bytes[4];
+    // Small whole numbers are exact in float, so base + offset equals the
+    // scalar x0 + float(i - i0).
+    __m128 offset = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+    __m128i ints[4];
     for (int g = 0; g < 4; ++g) {
-        const __m128i idx = _mm_add_epi32(_mm_set1_epi32(k + 4 * g), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128 dx = _mm_add_ps(base, _mm_cvtepi32_ps(idx));
+        const __m128 dx = _mm_add_ps(base, offset);
+        offset = _mm_add_ps(offset, four);
         const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dx, dx), invR2), dyq);
-        __m128 t = _mm_mul_ps(_mm_sub_ps(q, core), invSoft);
-        t = _mm_min_ps(_mm_max_ps(t, zero), one);
-        const __m128 poly =
-            _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
-        const __m128 s = _mm_and_ps(_mm_sub_ps(one, poly), _mm_cmplt_ps(q, one));
-        bytes[g] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        __m128 w = _mm_sub_ps(one, _mm_mul_ps(_mm_sub_ps(q, core), invSoft));
+        w = _mm_min_ps(_mm_max_ps(w, zero), one);
+        const __m128 s = _mm_and_ps(_mm_mul_ps(w, w), _mm_cmplt_ps(q, one));
+        ints[g] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     }
     const __m128i strength =
-        _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
+        _mm_packus_epi16(_mm_packs_epi32(ints[0], ints[1]), _mm_packs_epi32(ints[2], ints[3]));
     auto* at = reinterpret_cast<__m128i*>(row + b);
     const __m128i old = _mm_loadu_si128(at);
     __m128i now, diff;
@@ -129,7 +142,9 @@ void SimdBlock(std::uint8_t* row, const std::uint8_t* visible, int b, int k, flo
     _mm_storeu_si128(at, now);
     const __m128i seen = _mm_and_si128(diff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(visible + b)));
     sum = _mm_add_epi64(sum, _mm_sad_epu8(seen, _mm_setzero_si128()));
-    changed = _mm_or_si128(changed, diff);
+    const unsigned moved =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128()))) & 0xFFFFu;
+    if (moved != 0) change.Add(b + std::countr_zero(moved), b + 31 - std::countl_zero(moved));
 }
 #endif
 
@@ -227,38 +242,30 @@ void EraseMask::StampRows(float cx, float cy, const Brush& brush) {
         const double colLo = std::max(0.0, std::ceil(cx - 0.5 - half));
         const double colHi = std::min(static_cast<double>(_width - 1), std::floor(cx - 0.5 + half));
         if (colLo > colHi) continue;
-        int i0 = static_cast<int>(colLo);
-        int i1 = static_cast<int>(colHi);
+        const int i0 = static_cast<int>(colLo);
+        const int i1 = static_cast<int>(colHi);
 
         std::uint8_t* row = _mask.data() + static_cast<std::size_t>(j) * _width;
         const std::uint8_t* visible = _visible.data() + static_cast<std::size_t>(j) * _width;
         const float dy2 = static_cast<float>(dy * dy / r2);
         const float x0 = static_cast<float>((i0 + 0.5) - cx);
-        bool rowChanged = false;
+        RowChange change;
 #if defined(__SSE2__)
         if (_width >= 16) {
-            __m128i changed = _mm_setzero_si128();
-            const int first = std::min(i0, _width - 16);
-            int b = first;
+            int b = std::min(i0, _width - 16);
             while (true) {
-                SimdBlock<M>(row, visible, b, b - i0, x0, dy2, profile, simdSum, changed);
+                SimdBlock<M>(row, visible, b, b - i0, x0, dy2, profile, simdSum, change);
                 if (b + 16 > i1) break;
                 b = std::min(b + 16, _width - 16);
             }
-            rowChanged = _mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF;
-            // Blocks may reach past the span; the dirty rectangle covers what they touched.
-            i0 = first;
-            i1 = b + 15;
         } else
 #endif
         {
-            unsigned changed = 0;
-            delta += ScalarSpan<M>(row, visible, i0, i1, x0, dy2, profile, changed);
-            rowChanged = changed != 0;
+            delta += ScalarSpan<M>(row, visible, i0, i1, x0, dy2, profile, change);
         }
-        if (rowChanged) {
-            changedX0 = std::min(changedX0, i0);
-            changedX1 = std::max(changedX1, i1);
+        if (change.hi >= 0) {
+            changedX0 = std::min(changedX0, change.lo);
+            changedX1 = std::max(changedX1, change.hi);
             if (changedY0 < 0) changedY0 = j;
             changedY1 = j;
         }

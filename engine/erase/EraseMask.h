@@ -17,8 +17,8 @@
 //
 // A stamp writes min(mask, 255 - s) when erasing and max(mask, s) when
 // restoring, s being the brush strength at that pixel: 255 within
-// hardness * radius of the centre, then a smoothstep over the squared distance
-// down to 0 at the radius, measured to pixel centres. Stamps are therefore
+// hardness * radius of the centre, falling smoothly to 0 at the radius,
+// measured to pixel centres. Stamps are therefore
 // idempotent: overlapping stamps of a stroke, or a finger resting in place, do
 // not harden a soft brush edge.
 #pragma once
@@ -103,8 +103,8 @@ class EraseMask {
     // Flags a full redraw without touching the pixels (texture recreated, say).
     void MarkChanged();
 
-    // Covers every pixel changed since the last TakeDirtyRect(); it may also
-    // hold unchanged pixels of the same brush rows. Empty when nothing changed.
+    // Bounding box of the pixels changed since the last TakeDirtyRect() (the
+    // whole mask after Fill or MarkChanged); empty when nothing changed.
     Rect DirtyRect() const;
     Rect TakeDirtyRect();
 

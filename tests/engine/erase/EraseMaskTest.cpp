@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -248,6 +249,25 @@ TEST(EraseMask, SoftRestoreRaisesToTheBrushStrength) {
     EXPECT_EQ(mask.At(0, 0), 100);   // outside the radius
 }
 
+// Masks narrower than 16 pixels take the pixel-by-pixel path, wider ones the
+// vector path; the same stamp must write the same bytes in both.
+TEST(EraseMask, NarrowAndWideMasksStampAlike) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-3.0f, 16.0f), radius(0.5f, 9.0f), unit(0.0f, 1.0f);
+    for (int n = 0; n < 200; ++n) {
+        EraseMask narrow(13, 13), wide(64, 13);
+        const Brush brush{.radius = radius(rng), .hardness = unit(rng)};
+        const float x = pos(rng), y = pos(rng);
+        narrow.Stamp(Mode::Erase, x, y, brush);
+        wide.Stamp(Mode::Erase, x, y, brush);
+        for (int py = 0; py < 13; ++py)
+            for (int px = 0; px < 13; ++px)
+                ASSERT_EQ(narrow.At(px, py), wide.At(px, py))
+                    << "stamp " << x << "," << y << " r " << brush.radius << " h " << brush.hardness << " at "
+                    << px << "," << py;
+    }
+}
+
 // Stamps at and beyond every edge and corner clip to the mask.
 TEST(EraseMask, StampsAtTheEdgesClip) {
     struct Case {
@@ -423,41 +443,48 @@ TEST(EraseMask, ChangedFlagFollowsRealChangesOnly) {
     EXPECT_EQ(mask.TakeDirtyRect(), (EraseMask::Rect{0, 0, 32, 32}));
 }
 
-TEST(EraseMask, DirtyRectCoversEveryChangeSinceLastTaken) {
-    EraseMask mask(128, 64);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> x(-10.0f, 138.0f), y(-10.0f, 74.0f), r(0.5f, 12.0f);
-    for (int round = 0; round < 50; ++round) {
-        const auto before = Snapshot(mask);
-        const int stamps = 1 + round % 3;
-        for (int s = 0; s < stamps; ++s)
-            mask.Stamp(round % 4 == 3 ? Mode::Restore : Mode::Erase, x(rng), y(rng),
-                       {.radius = r(rng), .hardness = 0.5f});
-        const EraseMask::Rect dirty = mask.TakeDirtyRect();
-        bool any = false;
-        for (int py = 0; py < 64; ++py)
-            for (int px = 0; px < 128; ++px)
-                if (before[py * 128 + px] != mask.At(px, py)) {
-                    any = true;
-                    ASSERT_TRUE(dirty.Contains(px, py)) << "round " << round << " pixel " << px << "," << py;
+// Random stamps on a mask wide enough for the vector path and on one narrow
+// enough for the pixel-by-pixel path: the rectangle is exactly the bounding
+// box of what changed since it was last taken.
+TEST(EraseMask, DirtyRectIsTheBoundingBoxOfChanges) {
+    for (const int width : {128, 13}) {
+        const int height = 64;
+        EraseMask mask(width, height);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(-10.0f, width + 10.0f), y(-10.0f, height + 10.0f),
+            r(0.5f, 12.0f);
+        for (int round = 0; round < 50; ++round) {
+            const auto before = Snapshot(mask);
+            const int stamps = 1 + round % 3;
+            for (int s = 0; s < stamps; ++s)
+                mask.Stamp(round % 4 == 3 ? Mode::Restore : Mode::Erase, x(rng), y(rng),
+                           {.radius = r(rng), .hardness = 0.5f});
+            int x0 = width, y0 = height, x1 = -1, y1 = -1;
+            for (int py = 0; py < height; ++py) {
+                for (int px = 0; px < width; ++px) {
+                    if (before[py * width + px] == mask.At(px, py)) continue;
+                    x0 = std::min(x0, px);
+                    y0 = std::min(y0, py);
+                    x1 = std::max(x1, px);
+                    y1 = std::max(y1, py);
                 }
-        EXPECT_EQ(any, !dirty.Empty()) << "round " << round;
-        EXPECT_GE(dirty.x, 0);
-        EXPECT_GE(dirty.y, 0);
-        EXPECT_LE(dirty.x + dirty.width, 128);
-        EXPECT_LE(dirty.y + dirty.height, 64);
-        EXPECT_TRUE(mask.DirtyRect().Empty());
+            }
+            const EraseMask::Rect expected =
+                x1 < 0 ? EraseMask::Rect{} : EraseMask::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            ASSERT_EQ(mask.TakeDirtyRect(), expected) << "width " << width << " round " << round;
+            EXPECT_TRUE(mask.DirtyRect().Empty());
+        }
     }
 }
 
-TEST(EraseMask, DirtyRectStaysNearTheStamp) {
+TEST(EraseMask, DirtyRectGrowsOverStampsUntilTaken) {
     EraseMask mask(200, 200);
-    mask.Stamp(Mode::Erase, 50.0f, 60.0f, {.radius = 5.0f, .hardness = 1.0f});
-    const EraseMask::Rect dirty = mask.DirtyRect();
-    EXPECT_GE(dirty.x, 45);
-    EXPECT_GE(dirty.y, 55);
-    EXPECT_LE(dirty.x + dirty.width, 55);
-    EXPECT_LE(dirty.y + dirty.height, 65);
+    mask.Stamp(Mode::Erase, 50.5f, 60.5f, {.radius = 5.0f, .hardness = 1.0f});
+    EXPECT_EQ(mask.DirtyRect(), (EraseMask::Rect{46, 56, 9, 9}));
+    mask.Stamp(Mode::Erase, 150.5f, 20.5f, {.radius = 5.0f, .hardness = 1.0f});
+    EXPECT_EQ(mask.TakeDirtyRect(), (EraseMask::Rect{46, 16, 109, 49}));
+    mask.Stamp(Mode::Erase, 150.5f, 20.5f, {.radius = 5.0f, .hardness = 1.0f});  // nothing left to erase
+    EXPECT_TRUE(mask.TakeDirtyRect().Empty());
 }
 
 }  // namespace
