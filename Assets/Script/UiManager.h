@@ -26,7 +26,7 @@ class Text;
 class Button;
 class ParticleSystem;
 class Sprite;
-class Prefab;
+struct Prefab;
 }  // namespace engine
 
 struct Level;
