@@ -1,0 +1,43 @@
+// UI pointer routing, run as an Input-phase system every frame: a press hits
+// the topmost raycast-target widget under the pointer (later canvases and
+// later siblings on top, scroll views clip), and goes to the nearest button,
+// slider or scroll view at or above it. A click is a press and a release on
+// the same interactable button. A scroll view above the pressed widget takes
+// the pointer over once it moves past kDragThreshold pixels.
+//
+// Scenes may author an EventSystem object (as Unity scenes do); the routing
+// runs either way.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+class Graphic;
+class World;
+class Button;
+class Slider;
+class ScrollRect;
+
+class EventSystem : public Component {
+  public:
+    static constexpr float kDragThreshold = 8;
+
+    static void Describe(TypeInfo<EventSystem>& t);
+
+    // Any active raycast-target UI element under the screen point (current world).
+    static bool IsPointerOverUIObject(Vec2 screenPos);
+    static bool IsPointerOverUIObject(World& world, Vec2 screenPos);
+    // The UI widgets under a point, topmost first.
+    static std::vector<Graphic*> RaycastAll(World& world, Vec2 screenPos);
+
+    // The per-frame routing (registered as the "ui.events" Input system).
+    static void Route(World& world);
+};
+
+}  // namespace engine

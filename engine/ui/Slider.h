@@ -1,0 +1,69 @@
+// A horizontal value picker over its rect (the track): pressing or dragging
+// on it sets the value from the pointer's x. The fill rect stretches from the
+// left to the value, the handle rect sits at the value. Setting the value
+// clamps it to [minValue, maxValue] (rounded with wholeNumbers) and, when it
+// changes, tells onValueChanged: code listeners get the new value, then the
+// authored (parameterless) listeners run.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Event.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Slider : public Component {
+  public:
+    class ValueChangedEvent {
+      public:
+        using ListenerId = uint64_t;
+        ListenerId AddListener(std::function<void(float)> fn);
+        void RemoveListener(ListenerId id);
+        // Code listeners only; authored ones stay.
+        void RemoveAllListeners();
+        void Invoke(float value) const;
+        Event authored;
+
+      private:
+        struct Listener {
+            ListenerId id;
+            std::function<void(float)> fn;
+        };
+        std::vector<Listener> _listeners;
+        ListenerId _nextId = 1;
+    };
+
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    bool interactable = true;
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
+    ValueChangedEvent onValueChanged;
+
+    static void Describe(TypeInfo<Slider>& t);
+
+    float value() const { return _value; }
+    void SetValue(float v);
+    // Sets without telling the listeners.
+    void SetValueWithoutNotify(float v);
+    float normalizedValue() const;
+    void SetNormalizedValue(float t);
+    // Sets the value from a screen x over the track.
+    void SetFromScreenX(float screenX);
+
+    void Awake() override;
+
+  private:
+    void Clamp(float& v) const;
+    void UpdateVisuals();
+    float _value = 0;
+};
+
+}  // namespace engine
