@@ -1,0 +1,41 @@
+// Knows the level list, creates the current level's object and destroys it
+// again, keeps the stored "Level" index and records level start and
+// completion. One per game scene; a second one removes itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Assets/Script/Level.h"
+#include "Assets/Script/LevelData.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/data/TypeRegistry.h"
+
+class LevelManager : public engine::Component {
+  public:
+    std::shared_ptr<LevelData> levelData;
+
+    static inline engine::Ref<LevelManager> Instance;
+
+    static void Describe(engine::TypeInfo<LevelManager>& t);
+
+    void Awake() override;
+
+    // Called only by GameManager.
+    void OnLevelStart();
+    void OnLevelComplete();
+
+    // The record of the level last started; throws IndexOutOfRangeError when
+    // the index lies outside the list.
+    const Level& GetLevelData() const;
+
+    // Read-outs for tests and the autoplay bot.
+    engine::Ref<engine::GameObject> currentLevel() const { return _currentLevel; }
+    int32_t currentLevelIndex() const { return _currentLevelIndex; }
+
+  private:
+    engine::Ref<engine::GameObject> _currentLevel;
+    int32_t _currentLevelIndex = 0;
+};
