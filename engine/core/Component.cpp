@@ -36,7 +36,8 @@ void Component::Invoke(std::string_view operation, double seconds) {
     if (IsDestroyed()) return;
     const OpDesc* op = FindOperation(*this, operation);
     if (!op) {
-        Log::Error("Trying to Invoke method: " + TypeName() + "." + std::string(operation) + " couldn't be called.");
+        Log::Error("Trying to Invoke method: " + TypeName() + "." + std::string(operation) +
+                   " couldn't be called.");
         return;
     }
     _world->scheduler().Schedule(this, op, _world->clock().time + std::max(0.0, seconds), -1);
@@ -47,7 +48,8 @@ void Component::InvokeRepeating(std::string_view operation, double firstDelay, d
     if (interval <= 0) throw ArgumentOutOfRangeError("repeatRate", std::to_string(interval));
     const OpDesc* op = FindOperation(*this, operation);
     if (!op) {
-        Log::Error("Trying to Invoke method: " + TypeName() + "." + std::string(operation) + " couldn't be called.");
+        Log::Error("Trying to Invoke method: " + TypeName() + "." + std::string(operation) +
+                   " couldn't be called.");
         return;
     }
     _world->scheduler().Schedule(this, op, _world->clock().time + std::max(0.0, firstDelay), interval);

@@ -23,7 +23,7 @@ struct RoutineHandle {
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -70,7 +70,7 @@ public:
     // The object's renderer is no longer seen by any camera.
     virtual void OnBecameInvisible() {}
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend class SceneLoader;

@@ -98,7 +98,9 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLif
     return raw;
 }
 
-bool GameObject::IsGone(const Component* c) { return c->IsDestroyed(); }
+bool GameObject::IsGone(const Component* c) {
+    return c->IsDestroyed();
+}
 
 std::string GameObject::Path() const {
     std::string p = "/" + name;

@@ -18,7 +18,7 @@ class GameObject;
 
 // Position and scale without rotation: world = parent.world + parent.scale * local.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : _owner(owner) {}
 
     Vec3 localPosition;
@@ -38,7 +38,7 @@ public:
     GameObject* Find(const std::string& path) const;
     GameObject& gameObject() const { return _owner; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject& _owner;
@@ -47,7 +47,7 @@ private:
 };
 
 class GameObject final : public Object {
-public:
+  public:
     explicit GameObject(std::string name);
     ~GameObject() override;
 
@@ -97,7 +97,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
     std::string Path() const;
 
-private:
+  private:
     friend class World;
     friend class Transform;
     friend class SceneLoader;

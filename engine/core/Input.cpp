@@ -4,9 +4,15 @@
 
 namespace engine {
 
-void InputState::QueueDown(Vec2 p) { _queue.push_back({Raw::Kind::Down, p}); }
-void InputState::QueueMove(Vec2 p) { _queue.push_back({Raw::Kind::Move, p}); }
-void InputState::QueueUp(Vec2 p) { _queue.push_back({Raw::Kind::Up, p}); }
+void InputState::QueueDown(Vec2 p) {
+    _queue.push_back({Raw::Kind::Down, p});
+}
+void InputState::QueueMove(Vec2 p) {
+    _queue.push_back({Raw::Kind::Move, p});
+}
+void InputState::QueueUp(Vec2 p) {
+    _queue.push_back({Raw::Kind::Up, p});
+}
 
 void InputState::Latch() {
     _pressed = false;
@@ -24,9 +30,15 @@ void InputState::Latch() {
     _queue.clear();
 }
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && World::Current().input().pressedThisFrame(); }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && World::Current().input().releasedThisFrame(); }
-bool Input::GetMouseButton(int button) { return button == 0 && World::Current().input().held(); }
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && World::Current().input().pressedThisFrame();
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && World::Current().input().releasedThisFrame();
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && World::Current().input().held();
+}
 Vec3 Input::mousePosition() {
     Vec2 p = World::Current().input().position();
     return {p.x, p.y, 0};

@@ -19,7 +19,7 @@ struct Screen {
 };
 
 class InputState {
-public:
+  public:
     void QueueDown(Vec2 screenPos);
     void QueueMove(Vec2 screenPos);
     void QueueUp(Vec2 screenPos);
@@ -31,7 +31,7 @@ public:
     bool held() const { return _held; }
     Vec2 position() const { return _position; }
 
-private:
+  private:
     struct Raw {
         enum class Kind { Down, Move, Up } kind;
         Vec2 pos;
@@ -43,7 +43,7 @@ private:
 
 // Static view of the current world's pointer, for game code.
 class Input {
-public:
+  public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static bool GetMouseButton(int button);

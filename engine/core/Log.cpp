@@ -23,8 +23,12 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
+void Log::Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
     LogState& s = State();
@@ -82,7 +86,9 @@ std::vector<CaptureSink::Line> CaptureSink::Lines() const {
     return _lines;
 }
 
-bool CaptureSink::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool CaptureSink::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 bool CaptureSink::ContainsError(std::string_view fragment) const {
     std::lock_guard lock(_mutex);
@@ -103,7 +109,11 @@ void CaptureSink::Clear() {
     _lines.clear();
 }
 
-ScopedLogCapture::ScopedLogCapture() : _sink(std::make_shared<CaptureSink>()) { Log::AddSink(_sink); }
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(_sink); }
+ScopedLogCapture::ScopedLogCapture() : _sink(std::make_shared<CaptureSink>()) {
+    Log::AddSink(_sink);
+}
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::RemoveSink(_sink);
+}
 
 }  // namespace engine

@@ -13,13 +13,13 @@ namespace engine {
 enum class LogLevel { Info, Error };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(LogLevel level, std::string_view line) = 0;
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Error(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
@@ -32,25 +32,25 @@ public:
 
 // Writes to stdout (info) and stderr (error).
 class ConsoleSink : public LogSink {
-public:
+  public:
     void Write(LogLevel level, std::string_view line) override;
 };
 
 // Appends lines to a file, flushed after each line.
 class FileSink : public LogSink {
-public:
+  public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     void Write(LogLevel level, std::string_view line) override;
     bool ok() const { return _file != nullptr; }
 
-private:
+  private:
     std::FILE* _file = nullptr;
 };
 
 // Keeps every line so tests can assert on what was logged.
 class CaptureSink : public LogSink {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -63,14 +63,14 @@ public:
     int Count(std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
 };
 
 // Adds a capture sink for the lifetime of the object.
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -78,7 +78,7 @@ public:
     CaptureSink& sink() { return *_sink; }
     CaptureSink* operator->() { return _sink.get(); }
 
-private:
+  private:
     std::shared_ptr<CaptureSink> _sink;
 };
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     // Returns false (and drops the work) once the queue is closed.
     bool Post(std::function<void()> work);
     // Runs what was posted before the call; returns how many ran. Exceptions
@@ -30,7 +30,7 @@ public:
     static std::shared_ptr<MainThreadQueue> Current();
     static void SetCurrent(std::shared_ptr<MainThreadQueue> queue);
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::condition_variable _cv;
     std::vector<std::function<void()>> _items;

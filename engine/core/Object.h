@@ -17,7 +17,7 @@ struct HandleBlock {
 };
 
 class Object {
-public:
+  public:
     Object() : _handle(std::make_shared<HandleBlock>(HandleBlock{this})) {}
     virtual ~Object() { _handle->ptr = nullptr; }
     Object(const Object&) = delete;
@@ -27,7 +27,7 @@ public:
     World& world() const { return *_world; }
     const std::shared_ptr<HandleBlock>& handle() const { return _handle; }
 
-protected:
+  protected:
     friend class World;
     World* _world = nullptr;
     bool _destroyed = false;

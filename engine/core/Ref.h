@@ -13,7 +13,7 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : _h(p && !p->IsDestroyed() ? p->handle() : nullptr) {}
@@ -26,7 +26,9 @@ public:
     }
     T* operator->() const {
         T* p = Get();
-        if (!p) throw NullReferenceError("The object of type '" + TypeName() + "' has been destroyed or was never set");
+        if (!p)
+            throw NullReferenceError("The object of type '" + TypeName() +
+                                     "' has been destroyed or was never set");
         return p;
     }
     T& operator*() const { return *operator->(); }
@@ -35,7 +37,7 @@ public:
     bool operator==(const T* p) const { return Get() == p; }
     void Reset() { _h.reset(); }
 
-private:
+  private:
     static std::string TypeName();
     std::shared_ptr<HandleBlock> _h;
 };

@@ -73,7 +73,9 @@ World& World::Current() {
     return *g_current;
 }
 
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
 
 bool World::Guard(const char* where, const std::function<void()>& fn) {
     try {
@@ -87,7 +89,9 @@ bool World::Guard(const char* where, const std::function<void()>& fn) {
     return false;
 }
 
-bool World::Guard(const std::string& where, const std::function<void()>& fn) { return Guard(where.c_str(), fn); }
+bool World::Guard(const std::string& where, const std::function<void()>& fn) {
+    return Guard(where.c_str(), fn);
+}
 
 // --- objects
 
@@ -255,7 +259,8 @@ void World::ReclaimDestroyed() {
         auto& cs = o->_components;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->IsDestroyed(); }), cs.end());
         auto& ch = o->transform._children;
-        ch.erase(std::remove_if(ch.begin(), ch.end(), [](GameObject* g) { return g->IsDestroyed(); }), ch.end());
+        ch.erase(std::remove_if(ch.begin(), ch.end(), [](GameObject* g) { return g->IsDestroyed(); }),
+                 ch.end());
     }
     for (auto& o : _objects)
         if (o->IsDestroyed() && o->transform._parent && !o->transform._parent->IsDestroyed()) {
@@ -271,7 +276,8 @@ void World::ReclaimDestroyed() {
 bool World::LoadBuild(const std::string& buildFile) {
     try {
         auto j = nlohmann::json::parse(_assets.ReadText(buildFile));
-        if (!j.contains("scenes") || !j["scenes"].is_array()) throw LoadError(buildFile + ": no \"scenes\" list");
+        if (!j.contains("scenes") || !j["scenes"].is_array())
+            throw LoadError(buildFile + ": no \"scenes\" list");
         _sceneFiles.clear();
         for (auto& s : j["scenes"]) {
             if (!s.is_string()) throw LoadError(buildFile + ": scene entries must be file names");
@@ -428,8 +434,14 @@ GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     return World::Current().Instantiate(prefab, parent);
 }
 
-void SceneManager::LoadScene(int buildIndex) { World::Current().LoadScene(buildIndex); }
-int SceneManager::sceneCountInBuildSettings() { return World::Current().sceneCount(); }
-int SceneManager::GetActiveSceneBuildIndex() { return World::Current().activeSceneIndex(); }
+void SceneManager::LoadScene(int buildIndex) {
+    World::Current().LoadScene(buildIndex);
+}
+int SceneManager::sceneCountInBuildSettings() {
+    return World::Current().sceneCount();
+}
+int SceneManager::GetActiveSceneBuildIndex() {
+    return World::Current().activeSceneIndex();
+}
 
 }  // namespace engine

@@ -35,7 +35,7 @@ class TweenRunner;
 struct Prefab;
 
 class World {
-public:
+  public:
     enum class Phase { Input, PostUpdate, LateUpdate, EndOfFrame };
 
     struct Options {
@@ -120,7 +120,7 @@ public:
     // Removes a failed load's objects without any lifecycle call.
     void DiscardObjects(const std::vector<GameObject*>& objects);
 
-private:
+  private:
     void DestroyNow(Object* object);
     void DestroyComponentNow(Component* c, bool detachFromList);
     void DestroyObjectNow(GameObject* g);
@@ -196,7 +196,7 @@ T* FindObjectOfType(bool includeInactive = false) {
 }
 
 class SceneManager {
-public:
+  public:
     static void LoadScene(int buildIndex);
     static int sceneCountInBuildSettings();
     static int GetActiveSceneBuildIndex();
@@ -207,8 +207,8 @@ public:
 #define ENGINE_CONCAT2_INNER(a, b) a##b
 #define ENGINE_CONCAT2(a, b) ENGINE_CONCAT2_INNER(a, b)
 // Adds a per-frame system to every world created after static start-up.
-#define ENGINE_REGISTER_SYSTEM(Phase, Name, Fn)                                                             \
-    namespace {                                                                                             \
-    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                                  \
-        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::Phase, Name, Fn);                     \
+#define ENGINE_REGISTER_SYSTEM(Phase, Name, Fn)                                         \
+    namespace {                                                                         \
+    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =              \
+        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::Phase, Name, Fn); \
     }

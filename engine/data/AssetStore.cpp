@@ -14,7 +14,8 @@ void AssetStore::SetRoots(std::vector<std::filesystem::path> roots) {
 
 std::optional<std::filesystem::path> AssetStore::Resolve(const std::string& relPath) const {
     std::filesystem::path p(relPath);
-    if (relPath.empty() || p.is_absolute()) throw LoadError("asset path '" + relPath + "' must be content-relative");
+    if (relPath.empty() || p.is_absolute())
+        throw LoadError("asset path '" + relPath + "' must be content-relative");
     for (auto& part : p)
         if (part == "..") throw LoadError("asset path '" + relPath + "' leaves the content folder");
     for (auto& root : _roots) {

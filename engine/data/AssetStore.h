@@ -24,7 +24,7 @@ template <class T, class Enable = void>
 struct AssetLoader;
 
 class AssetStore {
-public:
+  public:
     AssetStore();
     void SetRoots(std::vector<std::filesystem::path> roots);
     const std::vector<std::filesystem::path>& roots() const { return _roots; }
@@ -45,7 +45,7 @@ public:
     }
     void Clear() { _cache.clear(); }
 
-private:
+  private:
     std::vector<std::filesystem::path> _roots;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
 };

@@ -12,7 +12,9 @@ namespace {
 std::atomic<bool> g_trace{false};
 }
 
-void Event::SetTrace(bool on) { g_trace = on; }
+void Event::SetTrace(bool on) {
+    g_trace = on;
+}
 
 Event::ListenerId Event::AddListener(std::function<void()> fn) {
     ListenerId id = _nextId++;
@@ -34,7 +36,8 @@ void Event::RemoveAllListeners() {
 
 void Event::AddPersistentListener(Object* target, std::function<void(Object&)> call, std::string label) {
     ListenerId id = _nextId++;
-    _listeners.push_back({id, true, nullptr, std::move(label), target ? target->handle() : nullptr, std::move(call)});
+    _listeners.push_back(
+        {id, true, nullptr, std::move(label), target ? target->handle() : nullptr, std::move(call)});
 }
 
 void Event::Invoke() const {

@@ -18,7 +18,7 @@
 namespace engine {
 
 class Event {
-public:
+  public:
     using ListenerId = uint64_t;
 
     ListenerId AddListener(std::function<void()> fn);
@@ -38,7 +38,7 @@ public:
     // When on, every emit logs the listeners it reaches.
     static void SetTrace(bool on);
 
-private:
+  private:
     struct Listener {
         ListenerId id;
         bool persistent;

@@ -79,7 +79,9 @@ void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx) {
             if (!c) ctx.Fail("listener target " + target.get<std::string>() + " has no " + typeName);
             ev->AddPersistentListener(
                 c,
-                [op, arg](Object& o) { op->call(static_cast<Component&>(o), arg.is_null() ? nullptr : &arg); },
+                [op, arg](Object& o) {
+                    op->call(static_cast<Component&>(o), arg.is_null() ? nullptr : &arg);
+                },
                 label);
         });
     }

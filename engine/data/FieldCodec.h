@@ -39,14 +39,14 @@ struct EnumNames {
     static constexpr bool known = false;
 };
 
-#define ENGINE_ENUM_NAMES(Enum, ...)                                                                      \
-    template <>                                                                                           \
-    struct engine::EnumNames<Enum> {                                                                      \
-        static constexpr bool known = true;                                                               \
-        static const std::vector<std::pair<std::string, long long>>& Members() {                          \
-            static const std::vector<std::pair<std::string, long long>> m = {__VA_ARGS__};                \
-            return m;                                                                                     \
-        }                                                                                                 \
+#define ENGINE_ENUM_NAMES(Enum, ...)                                                       \
+    template <>                                                                            \
+    struct engine::EnumNames<Enum> {                                                       \
+        static constexpr bool known = true;                                                \
+        static const std::vector<std::pair<std::string, long long>>& Members() {           \
+            static const std::vector<std::pair<std::string, long long>> m = {__VA_ARGS__}; \
+            return m;                                                                      \
+        }                                                                                  \
     };
 
 // The member's name, or its number when it has none.
@@ -180,10 +180,12 @@ struct FieldCodec<Event> {
 
 // Data records: plain structs with a static Describe(TypeInfo<T>&), read from a JSON object.
 template <class T>
-concept DescribedRecord = !std::is_base_of_v<Component, T> && requires { &T::Describe; };
+concept DescribedRecord = !std::is_base_of_v<Component, T> && requires {
+    &T::Describe;
+};
 
 template <class T>
-    requires DescribedRecord<T>
+requires DescribedRecord<T>
 struct FieldCodec<T> {
     static void Read(const nlohmann::json& v, T& out, LoadContext& ctx);
 };
@@ -195,7 +197,7 @@ struct AssetLoader<Prefab> {
 
 // Data assets: a file {"type": "Name", "fields": {...}} of a described record.
 template <class T>
-    requires DescribedRecord<T>
+requires DescribedRecord<T>
 struct AssetLoader<T> {
     static std::shared_ptr<T> Load(const std::string& path, AssetStore& store);
 };
@@ -221,7 +223,7 @@ struct FieldCodec<std::shared_ptr<A>> {
 namespace engine {
 
 template <class T>
-    requires DescribedRecord<T>
+requires DescribedRecord<T>
 void FieldCodec<T>::Read(const nlohmann::json& v, T& out, LoadContext& ctx) {
     ReadRecordFields(v, &out, TypeRegistry::RecordDesc<T>(), ctx);
 }
@@ -230,8 +232,8 @@ std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store
                                       const std::string& expectedType, std::shared_ptr<void> object);
 
 template <class T>
-    requires DescribedRecord<T>
-std::shared_ptr<T> AssetLoader<T>::Load(const std::string& path, AssetStore& store) {
+requires DescribedRecord<T> std::shared_ptr<T> AssetLoader<T>::Load(const std::string& path,
+                                                                    AssetStore& store) {
     auto obj = std::make_shared<T>();
     std::string name = DemangledTypeName(typeid(T).name());
     if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);

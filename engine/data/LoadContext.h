@@ -16,7 +16,7 @@ class AssetStore;
 class GameObject;
 
 class LoadContext {
-public:
+  public:
     LoadContext(World* world, AssetStore& assets, std::string file, LoadContext* parent = nullptr)
         : world(world), assets(assets), file(std::move(file)), parent(parent) {}
 
@@ -45,7 +45,7 @@ public:
     // Runs fix-ups of this load and its nested ones (they may fail the load).
     void RunFixups();
 
-private:
+  private:
     GameObject* FindInRoots(const std::string& path) const;
 };
 

@@ -9,9 +9,9 @@
 namespace engine {
 
 struct Prefab {
-    std::string file;        // content-relative path, for error messages
-    std::string name;        // authored name of the root object
-    nlohmann::json object;   // the root object description
+    std::string file;       // content-relative path, for error messages
+    std::string name;       // authored name of the root object
+    nlohmann::json object;  // the root object description
 };
 
 }  // namespace engine

@@ -15,8 +15,8 @@ namespace engine {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "active", "position", "scale", "tag",
-                                           "components", "children", "prefab", "comment"};
+const std::set<std::string> kObjectKeys = {"name",       "active",   "position", "scale",  "tag",
+                                           "components", "children", "prefab",   "comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
 
 nlohmann::json ParseJson(const std::string& text, LoadContext& ctx) {
@@ -69,8 +69,8 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
         return g;
     }
 
-    if (!spec.contains("name") || !spec["name"].is_string()) ctx.Fail("an object needs a \"name\" (under " +
-                                                                      (parentPath.empty() ? "/" : parentPath) + ")");
+    if (!spec.contains("name") || !spec["name"].is_string())
+        ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
     std::string name = spec["name"].get<std::string>();
     std::string path = parentPath + "/" + name;
     ctx.objectPath = path;
@@ -137,9 +137,8 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
         for (auto& spec : j["objects"]) {
             GameObject* g = BuildObject(spec, nullptr, ctx, "");
-            std::string authored = spec.contains("name") && spec["name"].is_string()
-                                       ? spec["name"].get<std::string>()
-                                       : g->name;
+            std::string authored =
+                spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : g->name;
             ctx.roots.push_back({authored, g});
             roots.push_back(g);
         }

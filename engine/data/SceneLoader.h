@@ -25,7 +25,7 @@ class LoadContext;
 struct Prefab;
 
 class SceneLoader {
-public:
+  public:
     // Loads a scene file's objects as roots; throws LoadError.
     static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath);
     // Builds a copy of a template under `parent` (or as a root); throws LoadError.
@@ -33,7 +33,7 @@ public:
     // Parses a template file into a Prefab; throws LoadError.
     static Prefab ParsePrefab(const std::string& relPath, const std::string& text);
 
-private:
+  private:
     static GameObject* BuildObject(const nlohmann::json& spec, GameObject* parent, LoadContext& ctx,
                                    const std::string& parentPath);
     static void Activate(World& world, const std::vector<GameObject*>& created);

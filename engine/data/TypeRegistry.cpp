@@ -32,7 +32,9 @@ const TypeDesc* TypeRegistry::Find(std::type_index type) const {
     return it == _byType.end() ? nullptr : it->second;
 }
 
-const TypeDesc* TypeRegistry::Of(const Component& c) const { return Find(std::type_index(typeid(c))); }
+const TypeDesc* TypeRegistry::Of(const Component& c) const {
+    return Find(std::type_index(typeid(c)));
+}
 
 std::vector<std::string> TypeRegistry::Names() const {
     std::vector<std::string> names;

@@ -57,7 +57,7 @@ struct TypeDesc {
 
 template <class T>
 class TypeInfo {
-public:
+  public:
     explicit TypeInfo(TypeDesc& d) : _d(d) {}
 
     template <class F>
@@ -76,14 +76,14 @@ public:
 
     TypeDesc& desc() { return _d; }
 
-private:
+  private:
     template <class Fn>
     void AddOp(std::string name, OpDesc::Arg arg, Fn fn);
     TypeDesc& _d;
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Global();
 
     template <class T>
@@ -99,7 +99,7 @@ public:
     template <class T>
     static const TypeDesc& RecordDesc();
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeDesc>> _types;
     std::unordered_map<std::string, TypeDesc*> _byName;
     std::unordered_map<std::type_index, TypeDesc*> _byType;
@@ -182,7 +182,7 @@ bool TypeRegistry::RegisterComponent(const std::string& name) {
     d->create = [] { return std::unique_ptr<Component>(new T()); };
     d->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     TypeInfo<T> info(*d);
-    if constexpr (requires(TypeInfo<T>& i) { T::Describe(i); }) T::Describe(info);
+    if constexpr (requires(TypeInfo<T> & i) { T::Describe(i); }) T::Describe(info);
     TypeDesc* raw = d.get();
     _byName[name] = raw;
     _byType[typeid(T)] = raw;
@@ -207,9 +207,9 @@ const TypeDesc& TypeRegistry::RecordDesc() {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 // Registers a component type under a name (default: its C++ name).
-#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name)                                                           \
-    namespace {                                                                                               \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engine_registered_, __LINE__) =                                 \
-        ::engine::TypeRegistry::Global().RegisterComponent<Type>(Name);                                       \
+#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name)                           \
+    namespace {                                                               \
+    [[maybe_unused]] const bool ENGINE_CONCAT(engine_registered_, __LINE__) = \
+        ::engine::TypeRegistry::Global().RegisterComponent<Type>(Name);       \
     }
 #define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_NAMED(Type, #Type)

@@ -21,7 +21,7 @@
 namespace engine {
 
 class Routine {
-public:
+  public:
     enum class WaitKind { None, NextFrame, Scaled, Real, Predicate };
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
@@ -85,7 +85,7 @@ public:
         if (_h && _h.promise().exception) std::rethrow_exception(_h.promise().exception);
     }
 
-private:
+  private:
     void Destroy() {
         if (_h) _h.destroy();
         _h = {};
@@ -120,7 +120,9 @@ struct WaitForSecondsRealtime {
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().waitKind = Routine::WaitKind::NextFrame; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().waitKind = Routine::WaitKind::NextFrame;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -138,7 +140,7 @@ struct WaitUntil {
 // continuation). Routines co_await it; other code may poll or use Then.
 template <class T>
 class AsyncResult {
-public:
+  public:
     AsyncResult() : _s(std::make_shared<State>()) {}
     void Set(T value) {
         _s->value = std::move(value);
@@ -162,7 +164,7 @@ public:
     }
     const T& await_resume() const { return *_s->value; }
 
-private:
+  private:
     struct State {
         std::optional<T> value;
         std::vector<std::function<void(const T&)>> callbacks;

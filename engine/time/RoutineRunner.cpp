@@ -76,9 +76,15 @@ void RoutineRunner::Step(double scaledNow, double realNow, int64_t frame) {
         bool ready = false;
         switch (p.waitKind) {
             case Routine::WaitKind::None:
-            case Routine::WaitKind::NextFrame: ready = true; break;
-            case Routine::WaitKind::Scaled: ready = scaledNow + kEpsilon >= p.waitUntil; break;
-            case Routine::WaitKind::Real: ready = realNow + kEpsilon >= p.waitUntil; break;
+            case Routine::WaitKind::NextFrame:
+                ready = true;
+                break;
+            case Routine::WaitKind::Scaled:
+                ready = scaledNow + kEpsilon >= p.waitUntil;
+                break;
+            case Routine::WaitKind::Real:
+                ready = realNow + kEpsilon >= p.waitUntil;
+                break;
             case Routine::WaitKind::Predicate:
                 World::Guard("routine wait condition", [&] { ready = !p.predicate || p.predicate(); });
                 break;

@@ -15,14 +15,14 @@
 namespace engine {
 
 class RoutineRunner {
-public:
+  public:
     RoutineHandle Start(Component* owner, Routine routine, int64_t frame);
     void Stop(RoutineHandle handle);
     void StopAll(Object* owner);
     void Step(double scaledNow, double realNow, int64_t frame);
     size_t Count() const { return _entries.size(); }
 
-private:
+  private:
     struct Entry {
         uint64_t id;
         std::shared_ptr<HandleBlock> owner;

@@ -174,7 +174,7 @@ void Scheduler::Run(double now) {
         }
         Slot& s = _slots[e.slot];
         if (!s.live || s.generation != e.generation) continue;  // cancelled
-        if (s.ownerKey && (!s.owner || !s.owner->ptr)) {       // owner died
+        if (s.ownerKey && (!s.owner || !s.owner->ptr)) {        // owner died
             FreeSlot(e.slot);
             continue;
         }

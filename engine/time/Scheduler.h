@@ -28,7 +28,7 @@ struct InvokeHandle {
 };
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     // Operation calls by registered name; interval < 0 means once.
     InvokeHandle Schedule(Component* owner, const OpDesc* op, double due, double interval);
@@ -44,7 +44,7 @@ public:
     // Fires everything due at `now` (scaled seconds).
     void Run(double now);
 
-private:
+  private:
     struct Slot {
         uint32_t generation = 1;
         bool live = false;
@@ -85,7 +85,7 @@ private:
     std::vector<uint32_t> _free;
     std::vector<HeapEntry> _heap;
     std::vector<HeapEntry> _deferred;
-    std::unordered_map<Key, uint32_t, KeyHash> _byKey;                 // head slot
+    std::unordered_map<Key, uint32_t, KeyHash> _byKey;                   // head slot
     std::unordered_map<Object*, std::vector<const void*>> _keysByOwner;  // ops used by an owner
     uint64_t _seq = 0;
     size_t _live = 0;

@@ -5,18 +5,34 @@
 
 namespace engine {
 
-float Time::deltaTime() { return static_cast<float>(World::Current().clock().deltaTime); }
-float Time::time() { return static_cast<float>(World::Current().clock().time); }
-float Time::unscaledDeltaTime() { return static_cast<float>(World::Current().clock().unscaledDeltaTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(World::Current().clock().unscaledTime); }
-float Time::timeScale() { return static_cast<float>(World::Current().clock().timeScale); }
+float Time::deltaTime() {
+    return static_cast<float>(World::Current().clock().deltaTime);
+}
+float Time::time() {
+    return static_cast<float>(World::Current().clock().time);
+}
+float Time::unscaledDeltaTime() {
+    return static_cast<float>(World::Current().clock().unscaledDeltaTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(World::Current().clock().unscaledTime);
+}
+float Time::timeScale() {
+    return static_cast<float>(World::Current().clock().timeScale);
+}
 void Time::SetTimeScale(float scale) {
     if (scale < 0) throw ArgumentOutOfRangeError("timeScale", std::to_string(scale));
     World::Current().clock().timeScale = scale;
 }
-int64_t Time::frameCount() { return World::Current().clock().frameCount; }
+int64_t Time::frameCount() {
+    return World::Current().clock().frameCount;
+}
 
-double RoutineScaledNow() { return World::Current().clock().time; }
-double RoutineRealNow() { return World::Current().clock().unscaledTime; }
+double RoutineScaledNow() {
+    return World::Current().clock().time;
+}
+double RoutineRealNow() {
+    return World::Current().clock().unscaledTime;
+}
 
 }  // namespace engine

@@ -19,7 +19,7 @@ struct Clock {
 
 // Static view of the current world's clock, for game code.
 class Time {
-public:
+  public:
     static float deltaTime();
     static float time();
     static float unscaledDeltaTime();

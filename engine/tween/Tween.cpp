@@ -8,11 +8,16 @@ namespace engine {
 
 float ApplyEase(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::OutCubic:
+            return 1 - (1 - t) * (1 - t) * (1 - t);
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
@@ -58,10 +63,12 @@ void TweenHandle::Kill(bool complete) {
     if (Live(_world, _slot, _generation)) _world->tweens().Kill(_slot, _generation, complete);
 }
 
-bool TweenHandle::IsActive() const { return Live(_world, _slot, _generation) != nullptr; }
+bool TweenHandle::IsActive() const {
+    return Live(_world, _slot, _generation) != nullptr;
+}
 
-TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::function<void(float)> setter, float to,
-                         float duration) {
+TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::function<void(float)> setter,
+                         float to, float duration) {
     World& w = WorldOf(target);
     TweenRunner::Slot s;
     s.target = target ? target->handle() : nullptr;
@@ -73,8 +80,8 @@ TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::fun
     return w.tweens().Add(&w, std::move(s));
 }
 
-TweenHandle Tween::Vector(Object* target, std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
-                          float duration) {
+TweenHandle Tween::Vector(Object* target, std::function<Vec3()> getter, std::function<void(Vec3)> setter,
+                          Vec3 to, float duration) {
     World& w = WorldOf(target);
     TweenRunner::Slot s;
     s.vector = true;

@@ -23,7 +23,7 @@ float ApplyEase(Ease ease, float t);
 
 // Names one tween; stale once it ended (every call is then a no-op).
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     TweenHandle(World* world, uint32_t slot, uint32_t generation)
         : _world(world), _slot(slot), _generation(generation) {}
@@ -36,14 +36,14 @@ public:
     void Kill(bool complete = false);
     bool IsActive() const;
 
-private:
+  private:
     World* _world = nullptr;
     uint32_t _slot = 0;
     uint32_t _generation = 0;
 };
 
 class Tween {
-public:
+  public:
     static TweenHandle Float(Object* target, std::function<float()> getter, std::function<void(float)> setter,
                              float to, float duration);
     static TweenHandle Vector(Object* target, std::function<Vec3()> getter, std::function<void(Vec3)> setter,

@@ -13,7 +13,7 @@
 namespace engine {
 
 class TweenRunner {
-public:
+  public:
     struct Slot {
         uint32_t generation = 1;
         bool live = false;
@@ -41,7 +41,7 @@ public:
     void Step(double scaledDelta, double unscaledDelta);
     size_t ActiveCount() const { return _live; }
 
-private:
+  private:
     void Finish(uint32_t index, bool runCallback);
     std::vector<Slot> _slots;
     std::vector<uint32_t> _free;

@@ -8,9 +8,13 @@ TestWorld::TestWorld(World::Options options) : _world(std::make_unique<World>(st
     Log::SetConsoleEnabled(false);
 }
 
-TestWorld::~TestWorld() { _world.reset(); }
+TestWorld::~TestWorld() {
+    _world.reset();
+}
 
-void TestWorld::Frame(double dt) { _world->Step(dt); }
+void TestWorld::Frame(double dt) {
+    _world->Step(dt);
+}
 
 void TestWorld::Frames(int count, double dt) {
     for (int i = 0; i < count; ++i) Frame(dt);

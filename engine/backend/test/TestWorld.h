@@ -12,7 +12,7 @@
 namespace engine::test {
 
 class TestWorld {
-public:
+  public:
     static constexpr double kStep = 1.0 / 60.0;
 
     explicit TestWorld(World::Options options = {});
@@ -44,7 +44,7 @@ public:
         return {world.x + Screen::width / 2.0f, world.y + Screen::height / 2.0f};
     }
 
-private:
+  private:
     ScopedLogCapture _capture;
     std::unique_ptr<World> _world;
 };

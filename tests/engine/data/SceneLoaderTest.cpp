@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../core/TestComponents.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/SceneLoader.h"
+
+namespace {
+
+using engine::test::TestWorld;
+using enginetest::Journal;
+using enginetest::Recorder;
+
+class Persist : public engine::Component {
+  public:
+    void Awake() override { engine::DontDestroyOnLoad(gameObject()); }
+};
+
+struct TestEntry {
+    enum class Kind { Small, Big };
+    int count = 1;
+    Kind kind = Kind::Small;
+    std::shared_ptr<engine::Prefab> item;
+    static void Describe(engine::TypeInfo<TestEntry>& t) {
+        t.Field("count", &TestEntry::count);
+        t.Field("kind", &TestEntry::kind);
+        t.Field("item", &TestEntry::item);
+    }
+};
+
+struct TestRecordList {
+    std::string name;
+    std::vector<TestEntry> entries;
+    static void Describe(engine::TypeInfo<TestRecordList>& t) {
+        t.Field("name", &TestRecordList::name);
+        t.Field("entries", &TestRecordList::entries);
+    }
+};
+
+}  // namespace
+
+ENGINE_ENUM_NAMES(TestEntry::Kind, {"Small", 0}, {"Big", 1})
+ENGINE_REGISTER_COMPONENT(Persist)
+
+namespace {
+
+engine::World::Options Fixtures() {
+    return {{std::filesystem::path(SCRUB_TEST_FIXTURES) / "core"}};
+}
+
+class SceneLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Journal().clear(); }
+    TestWorld tw{Fixtures()};
+    Recorder* Find(const std::string& path) {
+        auto* g = tw->Find(path);
+        return g ? g->GetComponent<Recorder>() : nullptr;
+    }
+};
+
+TEST_F(SceneLoaderTest, LoadsByBuildIndexAtTheEndOfTheFrameWithFieldsReferencesAndEvents) {
+    ASSERT_TRUE(tw->LoadBuild());
+    EXPECT_EQ(tw->sceneCount(), 2);
+    tw->LoadScene(0);
+    EXPECT_EQ(tw->RootObjects().size(), 0u);  // not before the frame ends
+    tw.Frame();
+    EXPECT_EQ(tw->activeSceneIndex(), 0);
+    Recorder* local = Find("/Local");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->gameObject()->transform.localPosition, (engine::Vec3{1, 2, 3}));
+    EXPECT_EQ(local->numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(local->target);
+    EXPECT_EQ(local->target->name, "Child");
+    local->Fire();
+    EXPECT_EQ(Find("/Local/Child")->ticks, 1);
+    EXPECT_FALSE(tw->Find("/Local/Child")->activeSelf());
+    // Awake runs only after every field is set.
+    EXPECT_NE(std::find(Journal().begin(), Journal().end(), "local.Awake"), Journal().end());
+}
+
+TEST_F(SceneLoaderTest, NestedTemplatesResolveInsideTheirCopyThenInTheScene) {
+    ASSERT_TRUE(tw->LoadSceneFile("scenes/first.json"));
+    Recorder* outer = Find("/Level");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->label, "outer");
+    EXPECT_EQ(outer->gameObject()->transform.localPosition.x, 5);
+    ASSERT_TRUE(outer->target);
+    EXPECT_EQ(outer->target->name, "Inner");
+    EXPECT_FALSE(outer->target->activeSelf());
+    auto* inner = outer->target->GetComponent<Recorder>();
+    EXPECT_EQ(inner->target.Get(), outer->target.Get());
+    inner->Fire();
+    EXPECT_EQ(Find("/Local")->ticks, 1);  // a scene object, reached from inside the template
+    // The inner object is inactive: its Awake waits.
+    EXPECT_EQ(std::find(Journal().begin(), Journal().end(), "inner.Awake"), Journal().end());
+}
+
+TEST_F(SceneLoaderTest, SceneLoadKeepsObjectsMarkedToSurvive) {
+    ASSERT_TRUE(tw->LoadBuild());
+    tw->LoadScene(0);
+    tw.Frame();
+    engine::Ref<engine::GameObject> keeper(tw->Find("/Keeper"));
+    engine::Ref<engine::GameObject> local(tw->Find("/Local"));
+    tw->LoadScene(1);
+    tw.Frame();
+    EXPECT_TRUE(keeper);
+    EXPECT_FALSE(local);
+    EXPECT_EQ(tw->activeSceneIndex(), 1);
+    ASSERT_NE(Find("/Second"), nullptr);
+    EXPECT_EQ(Find("/Second")->target.Get(), keeper.Get());  // references reach surviving objects
+    EXPECT_NE(std::find(Journal().begin(), Journal().end(), "local.OnDestroy"), Journal().end());
+    tw->LoadScene(7);
+    EXPECT_TRUE(tw.log().ContainsError("build index 7"));
+}
+
+TEST_F(SceneLoaderTest, InstantiateBuildsAFreshCopyUnderAParent) {
+    auto prefab = tw->assets().Load<engine::Prefab>("templates/plain.json");
+    auto* parent = tw->CreateGameObject("Holder");
+    parent->transform.localPosition = {100, 0, 0};
+    auto* a = tw->Instantiate(*prefab, parent);
+    auto* b = tw->Instantiate(*prefab);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->transform.parent(), parent);
+    EXPECT_EQ(a->transform.position().x, 100);
+    EXPECT_EQ(b->transform.parent(), nullptr);
+    EXPECT_EQ(a->GetComponent<Recorder>()->target.Get(), a);
+    EXPECT_EQ(b->GetComponent<Recorder>()->target.Get(), b);
+}
+
+TEST_F(SceneLoaderTest, DataAssetRecordsReadFieldsByNameWithDefaults) {
+    auto list = tw->assets().Load<TestRecordList>("data/record.json");
+    EXPECT_EQ(list->name, "list");
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].count, 2);
+    EXPECT_EQ(list->entries[0].kind, TestEntry::Kind::Big);
+    ASSERT_TRUE(list->entries[0].item);
+    EXPECT_EQ(list->entries[0].item->name, "InnerRoot");
+    EXPECT_EQ(list->entries[1].kind, TestEntry::Kind::Small);
+    EXPECT_EQ(list->entries[1].item, nullptr);
+    EXPECT_EQ(tw->assets().Load<TestRecordList>("data/record.json"), list);  // loaded once
+}
+
+struct BadCase {
+    const char* what;
+    const char* json;
+    std::vector<const char*> mentions;
+};
+
+class BadTemplateTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadTemplateTest, FailsAtLoadNamingFileObjectAndNameAndLeavesNothingBehind) {
+    const BadCase& c = GetParam();
+    TestWorld tw{Fixtures()};
+    nlohmann::json obj = nlohmann::json::parse(c.json);
+    engine::Prefab prefab{"bad.json", obj.value("name", "Root"), obj};
+    size_t before = tw->RootObjects().size();
+    EXPECT_EQ(tw->Instantiate(prefab), nullptr) << c.what;
+    tw.Frame();
+    EXPECT_EQ(tw->RootObjects().size(), before) << c.what;
+    EXPECT_EQ(tw->components().size(), 0u) << c.what;
+    for (const char* m : c.mentions) EXPECT_TRUE(tw.log().ContainsError(m)) << c.what << ": " << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadTemplateTest,
+    ::testing::Values(BadCase{"unknown type",
+                              R"({"name": "Root", "components": [{"type": "Nope"}]})",
+                              {"bad.json", "/Root", "unknown component type 'Nope'"}},
+                      BadCase{"unknown field",
+                              R"({"name": "Root", "children": [{"name": "Kid",
+                "components": [{"type": "Recorder", "fields": {"lable": "x"}}]}]})",
+                              {"bad.json", "/Root/Kid", "unknown field 'lable'"}},
+                      BadCase{"unknown operation",
+                              R"({"name": "Root", "components": [{"type": "Recorder", "fields":
+                {"onFire": [{"target": "ref:/Root", "call": "Recorder.Explode"}]}}]})",
+                              {"bad.json", "/Root", "Recorder.Explode"}},
+                      BadCase{"dangling reference",
+                              R"({"name": "Root", "components": [{"type": "Recorder", "fields":
+                {"target": "ref:/Root/Missing"}}]})",
+                              {"bad.json", "/Root", "target", "ref:/Root/Missing"}},
+                      BadCase{"wrong value type",
+                              R"({"name": "Root", "components": [{"type": "Recorder", "fields":
+                {"ticks": "three"}}]})",
+                              {"bad.json", "ticks", "whole number"}},
+                      BadCase{"missing template",
+                              R"({"name": "Root", "children": [{"prefab": "templates/none.json"}]})",
+                              {"bad.json", "templates/none.json"}},
+                      BadCase{"unsafe asset path",
+                              R"({"name": "Root", "children": [{"prefab": "../../etc/passwd"}]})",
+                              {"leaves the content folder"}}));
+
+TEST(SceneLoaderFileTest, BrokenSceneFileIsLoggedAndTheWorldGoesOn) {
+    auto dir = std::filesystem::temp_directory_path() / ("scrub-scene-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/broken.json"]})";
+    std::ofstream(dir / "scenes" / "broken.json") << R"({"objects": [{"name": "A", )";
+    TestWorld tw{{{dir}}};
+    ASSERT_TRUE(tw->LoadBuild());
+    tw->LoadScene(0);
+    tw.Frame();
+    EXPECT_TRUE(tw.log().ContainsError("scenes/broken.json"));
+    EXPECT_TRUE(tw.log().ContainsError("not valid JSON"));
+    tw.Frame();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "../core/TestComponents.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenRunner.h"
+
+namespace {
+
+using engine::Tween;
+using engine::test::TestWorld;
+
+class TweenTest : public ::testing::Test {
+  protected:
+    TestWorld tw;
+    engine::GameObject* g = tw->CreateGameObject("g");
+};
+
+TEST_F(TweenTest, ReachesTheTargetAfterDelayPlusDurationAndCallsBackOnce) {
+    int completed = 0;
+    g->transform.localPosition.x = 10;
+    Tween::LocalMoveX(g, 110, 1.0f).SetDelay(0.5f).SetEase(engine::Ease::Linear).OnComplete([&] {
+        ++completed;
+    });
+    tw.Advance(0.4);
+    EXPECT_FLOAT_EQ(g->transform.localPosition.x, 10);
+    g->transform.localPosition.x = 20;  // start value is read when the delay ends
+    tw.Advance(0.6);
+    EXPECT_NEAR(g->transform.localPosition.x, 20 + 90 * 0.5, 2.0);  // half way after the delay
+    tw.Advance(1.0);
+    EXPECT_FLOAT_EQ(g->transform.localPosition.x, 110);
+    EXPECT_EQ(completed, 1);
+    tw.Advance(1.0);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, DestroyedTargetEndsTheTweenWithoutCompletion) {
+    int completed = 0;
+    Tween::Scale(g, {2, 2, 2}, 1.0f).OnComplete([&] { ++completed; });
+    tw.Advance(0.3);
+    tw->Destroy(g);
+    tw.Advance(2);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(tw->tweens().ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, KillWithAndWithoutCompleteAndStaleHandles) {
+    int completed = 0;
+    auto h = Tween::Scale(g, {3, 3, 3}, 1.0f).OnComplete([&] { ++completed; });
+    h.Kill(true);
+    EXPECT_EQ(g->transform.localScale, (engine::Vec3{3, 3, 3}));
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(h.IsActive());
+    h.Kill(true);  // stale: nothing
+    h.SetDelay(1).OnComplete([&] { completed += 10; });
+    EXPECT_EQ(completed, 1);
+    auto other = Tween::LocalMoveX(g, 5, 1.0f);
+    EXPECT_TRUE(other.IsActive());
+    EXPECT_FALSE(h.IsActive());  // even if the slot was reused
+    EXPECT_EQ(Tween::Kill(g), 1);
+}
+
+TEST_F(TweenTest, TweenStartedInACompletionStartsNextFrameAndZeroDurationCompletes) {
+    std::vector<std::string> seen;
+    Tween::LocalMoveX(g, 1, 0.0f).OnComplete([&] {
+        seen.push_back("first");
+        Tween::LocalMoveX(g, 2, 0.0f).OnComplete([&] { seen.push_back("second"); });
+    });
+    tw.Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
+    tw.Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FLOAT_EQ(g->transform.localPosition.x, 2);
+}
+
+TEST_F(TweenTest, UnscaledTweensIgnoreTimeScale) {
+    tw->clock().timeScale = 0;
+    Tween::LocalMoveX(g, 100, 1.0f).SetUpdate(true);
+    Tween::Scale(g, {5, 5, 5}, 1.0f);
+    tw.Advance(1.1);
+    EXPECT_FLOAT_EQ(g->transform.localPosition.x, 100);
+    EXPECT_EQ(g->transform.localScale, (engine::Vec3{1, 1, 1}));
+}
+
+TEST_F(TweenTest, ExceptionInCompletionIsLoggedAndOtherTweensGoOn) {
+    auto* other = tw->CreateGameObject("o");
+    Tween::LocalMoveX(g, 1, 0.1f).OnComplete([] { throw std::runtime_error("completion failed"); });
+    Tween::LocalMoveX(other, 7, 0.1f);
+    tw.Advance(0.2);
+    EXPECT_TRUE(tw.log().ContainsError("completion failed"));
+    EXPECT_FLOAT_EQ(other->transform.localPosition.x, 7);
+}
+
+}  // namespace
