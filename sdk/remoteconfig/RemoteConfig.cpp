@@ -1,0 +1,448 @@
+#include "sdk/remoteconfig/RemoteConfig.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "engine/async/Http.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/device/Device.h"
+#include "sdk/ServicesConfig.h"
+#include "sdk/remoteconfig/ParameterTemplate.h"
+
+namespace sdk::remoteconfig {
+
+namespace {
+
+constexpr const char* kLogPrefix = "RemoteConfig client: ";
+constexpr int kKeptFormat = 1;
+
+std::mutex g_instancesMutex;
+std::shared_ptr<RemoteConfig> g_default;
+std::vector<std::weak_ptr<RemoteConfig>> g_instances;
+
+bool WriteDurably(const std::filesystem::path& file, const std::string& text, std::string* error) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = "cannot create " + tmp.string();
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            std::filesystem::remove(tmp, ec);
+            *error = "cannot write " + tmp.string();
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || std::rename(tmp.c_str(), file.c_str()) != 0) {
+        std::filesystem::remove(tmp, ec);
+        *error = "cannot replace " + file.string();
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json ToJson(const std::map<std::string, std::string>& values) {
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : values) j[k] = v;
+    return j;
+}
+
+bool FromJson(const nlohmann::json& j, std::map<std::string, std::string>& out) {
+    if (!j.is_object()) return false;
+    std::map<std::string, std::string> values;
+    for (auto& [k, v] : j.items()) {
+        if (!v.is_string()) return false;
+        values[k] = v.get<std::string>();
+    }
+    out = std::move(values);
+    return true;
+}
+
+std::vector<std::string> ChangedKeys(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : a) {
+        auto it = b.find(k);
+        if (it == b.end() || it->second != v) keys.push_back(k);
+    }
+    for (auto& [k, v] : b)
+        if (!a.contains(k)) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string PercentEncodePath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::filesystem::path ContentFolder() {
+    if (auto* world = engine::World::CurrentOrNull())
+        if (!world->assets().roots().empty()) return world->assets().roots().front();
+    return SCRUB_CONTENT_DIR;
+}
+
+}  // namespace
+
+RemoteConfig::Settings RemoteConfig::Settings::FromServices() {
+    nlohmann::json s = ServicesConfig::Section("remoteConfig");
+    Settings settings;
+    auto number = [&](const char* key, double fallback) {
+        auto it = s.find(key);
+        if (it == s.end()) return fallback;
+        if (!it->is_number() || it->get<double>() < 0) {
+            engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig." + key +
+                               " is not a non-negative number; using " + std::to_string(fallback));
+            return fallback;
+        }
+        return it->get<double>();
+    };
+    auto text = [&](const char* key, const std::string& fallback) {
+        auto it = s.find(key);
+        if (it == s.end()) return fallback;
+        if (!it->is_string()) {
+            engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig." + key +
+                               " is not text");
+            return fallback;
+        }
+        return it->get<std::string>();
+    };
+    settings.templateUrl = text("templateUrl", "");
+    settings.connectTimeout =
+        std::chrono::milliseconds(static_cast<int64_t>(number("connectTimeoutMs", 5000)));
+    settings.totalTimeout = std::chrono::milliseconds(static_cast<int64_t>(number("timeoutMs", 10000)));
+    settings.realtimeCheckSeconds = number("realtimeCheckSeconds", 60);
+    std::string file = text("dataFile", "remote_config.json");
+    if (!file.empty()) settings.dataFile = engine::Device::PersistentDataPath() / file;
+    return settings;
+}
+
+std::shared_ptr<RemoteConfig> RemoteConfig::DefaultInstance() {
+    {
+        std::lock_guard lock(g_instancesMutex);
+        if (g_default) return g_default;
+    }
+    auto instance = Create(Settings::FromServices());
+    std::lock_guard lock(g_instancesMutex);
+    if (!g_default) g_default = instance;
+    return g_default;
+}
+
+void RemoteConfig::ResetDefaultInstance() {
+    std::shared_ptr<RemoteConfig> old;
+    std::lock_guard lock(g_instancesMutex);
+    old = std::move(g_default);
+    g_default.reset();
+}
+
+std::shared_ptr<RemoteConfig> RemoteConfig::Create(Settings settings) {
+    std::shared_ptr<RemoteConfig> instance(new RemoteConfig(std::move(settings)));
+    std::lock_guard lock(g_instancesMutex);
+    std::erase_if(g_instances, [](const std::weak_ptr<RemoteConfig>& w) { return w.expired(); });
+    g_instances.push_back(instance);
+    return instance;
+}
+
+RemoteConfig::RemoteConfig(Settings settings)
+    : _settings(std::move(settings)), _clock([] { return std::chrono::system_clock::now(); }) {
+    LoadKept();
+}
+
+RemoteConfig::~RemoteConfig() = default;
+
+std::set<std::string> RemoteConfig::Keys() const {
+    std::set<std::string> keys;
+    for (auto& [k, v] : _active) keys.insert(k);
+    return keys;
+}
+
+ConfigValue RemoteConfig::GetValue(const std::string& key) const {
+    auto it = _active.find(key);
+    if (it == _active.end()) return ConfigValue("", ConfigValue::ValueSource::StaticValue);
+    return ConfigValue(it->second, ConfigValue::ValueSource::RemoteValue);
+}
+
+std::string RemoteConfig::ResolvedUrl() const {
+    std::string url = _settings.templateUrl;
+    const std::string placeholder = "{content}";
+    size_t at = url.find(placeholder);
+    if (at != std::string::npos) {
+        std::string folder = std::filesystem::absolute(ContentFolder()).lexically_normal().string();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        url.replace(at, placeholder.size(), PercentEncodePath(folder));
+    }
+    return url;
+}
+
+Task<bool> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
+    if (_inFlight) return *_inFlight;
+    Task<bool> task;
+    auto now = _clock();
+    bool everFetched = _info.fetchTime.time_since_epoch().count() != 0;
+    if (everFetched && cacheExpiration.count() > 0 && now < _info.fetchTime + cacheExpiration) {
+        _info.lastFetchStatus = ConfigInfo::LastFetchStatus::Success;
+        _info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::None;
+        _info.lastFetchError.clear();
+        task.Complete(false);
+        return task;
+    }
+    if (_settings.templateUrl.empty()) {
+        _info.lastFetchStatus = ConfigInfo::LastFetchStatus::Failure;
+        _info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::Error;
+        _info.lastFetchError = "no template URL configured";
+        engine::Log::Error(std::string(kLogPrefix) + "fetch failed: " + _info.lastFetchError);
+        task.Fail(_info.lastFetchError);
+        return task;
+    }
+    _inFlight = task;
+    std::string url = ResolvedUrl();
+    engine::HttpOptions options;
+    options.connectTimeout = _settings.connectTimeout;
+    options.totalTimeout = _settings.totalTimeout;
+    std::weak_ptr<RemoteConfig> weak = weak_from_this();
+    engine::Http::GetText(
+        url,
+        [weak, task, url](const engine::HttpResponse& response) mutable {
+            auto self = weak.lock();
+            if (!self) {
+                task.Fail("client released");
+                return;
+            }
+            self->_inFlight.reset();
+            auto& info = self->_info;
+            std::string error;
+            std::optional<ParameterTemplate::Values> values;
+            std::vector<std::string> skipped;
+            if (response.ok) values = ParameterTemplate::Parse(response.body, &error, &skipped);
+            if (!values) {
+                info.lastFetchStatus = ConfigInfo::LastFetchStatus::Failure;
+                if (!response.ok) {
+                    bool timeout = response.error.find("imeout") != std::string::npos ||
+                                   response.error.find("timed out") != std::string::npos;
+                    info.lastFetchFailureReason = timeout ? ConfigInfo::FetchFailureReason::Timeout
+                                                          : ConfigInfo::FetchFailureReason::Error;
+                    info.lastFetchError = response.error;
+                    engine::Log::Info(std::string(kLogPrefix) + "fetch from " + url +
+                                      " failed: " + response.error);
+                } else {
+                    info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::InvalidTemplate;
+                    info.lastFetchError = "invalid template: " + error;
+                    engine::Log::Error(std::string(kLogPrefix) + "the template at " + url +
+                                       " is not usable: " + error);
+                }
+                task.Fail(info.lastFetchError);
+                return;
+            }
+            for (auto& name : skipped)
+                engine::Log::Error(std::string(kLogPrefix) + "parameter '" + name +
+                                   "' of the template has no usable default value; skipped");
+            self->_fetched = std::move(*values);
+            self->_hasFetched = true;
+            info.lastFetchStatus = ConfigInfo::LastFetchStatus::Success;
+            info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::None;
+            info.lastFetchError.clear();
+            info.fetchTime = self->_clock();
+            self->SaveKept();
+            task.Complete(true);
+        },
+        options);
+    return task;
+}
+
+Task<bool> RemoteConfig::ActivateAsync() {
+    Task<bool> task;
+    if (!_hasFetched) {
+        task.Complete(false);
+        return task;
+    }
+    bool changed = _fetched != _active;
+    _active = _fetched;
+    _hasFetched = false;
+    SaveKept();
+    task.Complete(changed);
+    return task;
+}
+
+RemoteConfig::ListenerId RemoteConfig::AddOnConfigUpdateListener(ConfigUpdateHandler handler) {
+    ListenerId id = _nextListenerId++;
+    _listeners.emplace(id, std::move(handler));
+    return id;
+}
+
+void RemoteConfig::RemoveOnConfigUpdateListener(ListenerId id) {
+    _listeners.erase(id);
+    if (_listeners.empty()) _nextCheckAt = -1;
+}
+
+void RemoteConfig::Tick(double realNow) {
+    if (_listeners.empty()) {
+        _nextCheckAt = -1;
+        return;
+    }
+    double interval = std::max(_settings.realtimeCheckSeconds, 0.01);
+    // The first tick after listening starts, or a clock that went back (a new world), restarts the wait.
+    if (_nextCheckAt < 0 || _nextCheckAt - realNow > interval) {
+        _nextCheckAt = realNow + interval;
+        return;
+    }
+    if (realNow < _nextCheckAt || _checking) return;
+    _nextCheckAt = realNow + interval;
+    StartCheck();
+}
+
+void RemoteConfig::TickAll(double realNow) {
+    std::vector<std::shared_ptr<RemoteConfig>> live;
+    {
+        std::lock_guard lock(g_instancesMutex);
+        for (auto& w : g_instances)
+            if (auto p = w.lock()) live.push_back(std::move(p));
+    }
+    for (auto& p : live) p->Tick(realNow);
+}
+
+void RemoteConfig::StartCheck() {
+    using Error = ConfigUpdateEventArgs::RemoteConfigError;
+    if (_settings.templateUrl.empty()) {
+        OnCheckAnswer(false, Error::ConfigUpdateUnavailable, {});
+        return;
+    }
+    _checking = true;
+    engine::HttpOptions options;
+    options.connectTimeout = _settings.connectTimeout;
+    options.totalTimeout = _settings.totalTimeout;
+    std::weak_ptr<RemoteConfig> weak = weak_from_this();
+    std::string url = ResolvedUrl();
+    engine::Http::GetText(
+        url,
+        [weak, url](const engine::HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_checking = false;
+            if (!response.ok) {
+                engine::Log::Info(std::string(kLogPrefix) + "update check at " + url +
+                                  " failed: " + response.error);
+                self->OnCheckAnswer(
+                    false,
+                    response.status >= 400 ? Error::ConfigUpdateNotFetched : Error::ConfigUpdateStreamError,
+                    {});
+                return;
+            }
+            std::string error;
+            auto values = ParameterTemplate::Parse(response.body, &error);
+            if (!values) {
+                engine::Log::Error(std::string(kLogPrefix) + "the template at " + url +
+                                   " is not usable: " + error);
+                self->OnCheckAnswer(false, Error::ConfigUpdateMessageInvalid, {});
+                return;
+            }
+            self->OnCheckAnswer(true, Error::None, std::move(*values));
+        },
+        options);
+}
+
+void RemoteConfig::OnCheckAnswer(bool ok, ConfigUpdateEventArgs::RemoteConfigError error, Values values) {
+    ConfigUpdateEventArgs args;
+    args.error = error;
+    if (ok) {
+        // Compared with the newest values known here, so one change is reported once.
+        const Values& known = _hasFetched ? _fetched : _active;
+        args.updatedKeys = ChangedKeys(known, values);
+        if (args.updatedKeys.empty()) return;
+        _fetched = std::move(values);
+        _hasFetched = true;
+        _info.lastFetchStatus = ConfigInfo::LastFetchStatus::Success;
+        _info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::None;
+        _info.lastFetchError.clear();
+        _info.fetchTime = _clock();
+        SaveKept();
+    }
+    auto listeners = _listeners;
+    for (auto& [id, handler] : listeners) {
+        if (!_listeners.contains(id)) continue;  // removed by an earlier listener
+        try {
+            handler(*this, args);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(kLogPrefix) + "an update listener failed: " + e.what());
+        }
+    }
+}
+
+void RemoteConfig::LoadKept() {
+    if (_settings.dataFile.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(_settings.dataFile, ec)) return;
+    std::ifstream in(_settings.dataFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    Values active, fetched;
+    bool good = in.good() || in.eof();
+    good = good && j.is_object() && j.value("format", 0) == kKeptFormat && j.contains("active") &&
+           FromJson(j["active"], active);
+    bool hasFetched = good && j.contains("fetched") && !j["fetched"].is_null();
+    if (hasFetched) good = FromJson(j["fetched"], fetched);
+    if (good && j.contains("fetchTime")) good = j["fetchTime"].is_number_integer();
+    if (!good) {
+        std::filesystem::path aside = _settings.dataFile;
+        aside += ".corrupt";
+        std::filesystem::rename(_settings.dataFile, aside, ec);
+        engine::Log::Error(std::string(kLogPrefix) + "kept values in " + _settings.dataFile.string() +
+                           " are unreadable; set aside as " + aside.filename().string() + ", starting empty");
+        return;
+    }
+    _active = std::move(active);
+    _fetched = std::move(fetched);
+    _hasFetched = hasFetched;
+    _info.fetchTime =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(j.value("fetchTime", int64_t{0})));
+}
+
+void RemoteConfig::SaveKept() const {
+    if (_settings.dataFile.empty()) return;
+    nlohmann::json j;
+    j["format"] = kKeptFormat;
+    j["active"] = ToJson(_active);
+    j["fetched"] = _hasFetched ? ToJson(_fetched) : nlohmann::json(nullptr);
+    j["fetchTime"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(_info.fetchTime.time_since_epoch()).count();
+    std::string error;
+    if (!WriteDurably(_settings.dataFile, j.dump(2) + "\n", &error))
+        engine::Log::Error(std::string(kLogPrefix) + "cannot keep fetched values: " + error);
+}
+
+}  // namespace sdk::remoteconfig
+
+// The update listener's checks follow the world's real-time clock.
+namespace {
+[[maybe_unused]] const bool g_listenerSystem = engine::World::RegisterGlobalSystem(
+    engine::World::Phase::LateUpdate, "RemoteConfigUpdateListener",
+    [](engine::World& world) { sdk::remoteconfig::RemoteConfig::TickAll(world.clock().unscaledTime); });
+}  // namespace
