@@ -42,7 +42,8 @@ World::World(Options options)
       _tweens(std::make_unique<TweenRunner>()),
       _queue(std::make_shared<MainThreadQueue>()) {
     _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : options.contentRoots);
-    for (auto& s : GlobalSystems()) _systems.push_back({s.phase, s.name, s.fn});
+    for (auto& s : GlobalSystems())
+        _systems.push_back(std::make_shared<System>(System{s.phase, s.name, s.fn}));
     _previousWorld = g_current;
     g_current = this;
     _previousQueue = MainThreadQueue::Current();
@@ -77,20 +78,8 @@ World* World::CurrentOrNull() {
     return g_current;
 }
 
-bool World::Guard(const char* where, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (const std::exception& e) {
-        Log::Error(std::string(e.what()) + "\n  (in " + where + ")");
-    } catch (...) {
-        Log::Error(std::string("Unknown exception\n  (in ") + where + ")");
-    }
-    return false;
-}
-
-bool World::Guard(const std::string& where, const std::function<void()>& fn) {
-    return Guard(where.c_str(), fn);
+void World::ReportEscaped(const std::string& where, const char* what) {
+    Log::Error(std::string(what ? what : "Unknown exception") + "\n  (in " + where + ")");
 }
 
 // --- objects
@@ -133,16 +122,16 @@ void World::RefreshComponent(Component* c) {
     bool active = g->activeInHierarchy();
     if (active && !c->_awoken) {
         c->_awoken = true;
-        Guard(c->TypeName() + ".Awake", [c] { c->Awake(); });
+        GuardLazy([c] { return c->TypeName() + ".Awake"; }, [c] { c->Awake(); });
         if (c->IsDestroyed()) return;
     }
     bool want = active && c->_enabled && c->_awoken;
     if (want && !c->_enabledState) {
         c->_enabledState = true;
-        Guard(c->TypeName() + ".OnEnable", [c] { c->OnEnable(); });
+        GuardLazy([c] { return c->TypeName() + ".OnEnable"; }, [c] { c->OnEnable(); });
     } else if (!want && c->_enabledState) {
         c->_enabledState = false;
-        Guard(c->TypeName() + ".OnDisable", [c] { c->OnDisable(); });
+        GuardLazy([c] { return c->TypeName() + ".OnDisable"; }, [c] { c->OnDisable(); });
     }
 }
 
@@ -324,7 +313,7 @@ void World::DoSceneLoad(int index) {
 // --- frame
 
 void World::AddSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
-    _systems.push_back({phase, std::move(name), std::move(fn)});
+    _systems.push_back(std::make_shared<System>(System{phase, std::move(name), std::move(fn)}));
 }
 
 bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
@@ -334,9 +323,9 @@ bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<vo
 
 void World::RunSystems(Phase phase) {
     for (size_t i = 0; i < _systems.size(); ++i)
-        if (_systems[i].phase == phase) {
-            auto fn = _systems[i].fn;
-            Guard(_systems[i].name, [&] { fn(*this); });
+        if (_systems[i]->phase == phase) {
+            std::shared_ptr<System> sys = _systems[i];
+            Guard(sys->name, [&] { sys->fn(*this); });
         }
 }
 
@@ -367,7 +356,7 @@ void World::Step(double realDelta) {
 
     // Start: only components that existed when this phase began.
     if (!_unstarted.empty()) {
-        std::vector<Component*> pending;
+        std::vector<Component*>& pending = _startScratch;
         pending.swap(_unstarted);
         for (size_t i = 0; i < pending.size(); ++i) {
             Component* c = pending[i];
@@ -377,15 +366,16 @@ void World::Step(double realDelta) {
                 continue;
             }
             c->_started = true;
-            Guard(c->TypeName() + ".Start", [c] { c->Start(); });
+            GuardLazy([c] { return c->TypeName() + ".Start"; }, [c] { c->Start(); });
         }
+        pending.clear();
     }
 
     size_t count = _components.size();
     for (size_t i = 0; i < count && i < _components.size(); ++i) {
         Component* c = _components[i];
         if (c->IsDestroyed() || !c->_started || !c->isActiveAndEnabled()) continue;
-        Guard(c->TypeName() + ".Update", [c] { c->Update(); });
+        GuardLazy([c] { return c->TypeName() + ".Update"; }, [c] { c->Update(); });
     }
     RunSystems(Phase::PostUpdate);
 
@@ -411,7 +401,8 @@ void World::SetApplicationFocus(bool hasFocus) {
     std::vector<Component*> snapshot = _components;
     for (Component* c : snapshot)
         if (!c->IsDestroyed() && c->isActiveAndEnabled())
-            Guard(c->TypeName() + ".OnApplicationFocus", [c, hasFocus] { c->OnApplicationFocus(hasFocus); });
+            GuardLazy([c] { return c->TypeName() + ".OnApplicationFocus"; },
+                      [c, hasFocus] { c->OnApplicationFocus(hasFocus); });
 }
 
 void World::SetApplicationPause(bool paused) {
@@ -419,7 +410,8 @@ void World::SetApplicationPause(bool paused) {
     std::vector<Component*> snapshot = _components;
     for (Component* c : snapshot)
         if (!c->IsDestroyed() && c->isActiveAndEnabled())
-            Guard(c->TypeName() + ".OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+            GuardLazy([c] { return c->TypeName() + ".OnApplicationPause"; },
+                      [c, paused] { c->OnApplicationPause(paused); });
 }
 
 // --- shorthands

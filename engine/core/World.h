@@ -108,8 +108,28 @@ class World {
     }
 
     // Runs fn inside the error boundary; `where` names the callback in the log.
-    static bool Guard(const char* where, const std::function<void()>& fn);
-    static bool Guard(const std::string& where, const std::function<void()>& fn);
+    template <class F>
+    static bool Guard(const char* where, F&& fn) {
+        return GuardLazy([where] { return std::string(where); }, fn);
+    }
+    template <class F>
+    static bool Guard(const std::string& where, F&& fn) {
+        return GuardLazy([&where] { return where; }, fn);
+    }
+    // As Guard, building the name only when something escapes (hot paths).
+    template <class N, class F>
+    static bool GuardLazy(N&& name, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportEscaped(name(), e.what());
+        } catch (...) {
+            ReportEscaped(name(), nullptr);
+        }
+        return false;
+    }
+    static void ReportEscaped(const std::string& where, const char* what);
 
     // --- used by GameObject, Component and loaders
     GameObject* CreateObjectRaw(std::string name, GameObject* parent);
@@ -154,7 +174,8 @@ class World {
         std::string name;
         std::function<void(World&)> fn;
     };
-    std::vector<System> _systems;
+    std::vector<std::shared_ptr<System>> _systems;  // shared: a system may add systems while running
+    std::vector<Component*> _startScratch;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _services;
 
     std::vector<std::string> _sceneFiles;
@@ -207,8 +228,8 @@ class SceneManager {
 #define ENGINE_CONCAT2_INNER(a, b) a##b
 #define ENGINE_CONCAT2(a, b) ENGINE_CONCAT2_INNER(a, b)
 // Adds a per-frame system to every world created after static start-up.
-#define ENGINE_REGISTER_SYSTEM(Phase, Name, Fn)                                         \
-    namespace {                                                                         \
-    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =              \
-        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::Phase, Name, Fn); \
+#define ENGINE_REGISTER_SYSTEM(PhaseName, Name, Fn)                                                        \
+    namespace {                                                                                             \
+    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                                  \
+        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn);                 \
     }

@@ -191,7 +191,8 @@ void Scheduler::Run(double now) {
         }
         if (op) {
             auto* c = static_cast<Component*>(owner);
-            World::Guard(op->FullName() + " (delayed call)", [&] { op->call(*c, nullptr); });
+            World::GuardLazy([op] { return op->FullName() + " (delayed call)"; },
+                             [&] { op->call(*c, nullptr); });
         } else if (fn) {
             World::Guard("delayed call", fn);
         }
