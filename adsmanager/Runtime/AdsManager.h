@@ -23,21 +23,18 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Event.h"
 #include "engine/data/TypeRegistry.h"
+#include "sdk/remoteconfig/RemoteConfig.h"
 
 namespace engine {
 struct Prefab;
 }  // namespace engine
-
-namespace sdk::remoteconfig {
-class FirebaseRemoteConfig;
-}  // namespace sdk::remoteconfig
 
 class AdsManager : public engine::Component {
   public:
     using AdCallback = IAdsProvider::AdCallback;
     // The remote configuration client's object: a set of keys, values read as
     // 64-bit whole numbers or booleans. Owned by the client; may be null.
-    using RemoteConfigObject = sdk::remoteconfig::FirebaseRemoteConfig;
+    using RemoteConfigObject = sdk::remoteconfig::RemoteConfig;
 
     enum class Account { GooglePlay = 0, AppStore = 1, Amazon = 2, None = 3 };
     enum class SplashSceneSwitcher { Enable = 0, Disable = 1 };

@@ -1,0 +1,325 @@
+#include "adsmanager/Runtime/AdsManager.h"
+
+#include "adsmanager/Runtime/AdmobRectBanner.h"
+#include "adsmanager/Runtime/MRecBanner.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Prefab.h"
+#include "engine/device/Network.h"
+
+namespace {
+
+// The adapters of the two networks are found on the facade's object by
+// their registered type names; the facade calls their extra operations
+// (LoadAdsPlacements, ShowRectBanner, HideRectBanner) by name.
+constexpr const char* kPrimaryAdapter = "AdMobAdsProvider";
+
+constexpr double kNoRewardPanelSeconds = 1.5;
+constexpr double kConnectivityPanelDelay = 1.0;
+
+}  // namespace
+
+void AdsManager::Describe(engine::TypeInfo<AdsManager>& t) {
+    t.Field("admobBannerID", &AdsManager::admobBannerID);
+    t.Field("admobRectBannerID", &AdsManager::admobRectBannerID);
+    t.Field("admobInterstitialID", &AdsManager::admobInterstitialID);
+    t.Field("admobStaticInterstitialID", &AdsManager::admobStaticInterstitialID);
+    t.Field("admobRewardedID", &AdsManager::admobRewardedID);
+    t.Field("admobNativeID", &AdsManager::admobNativeID);
+    t.Field("admobAppOpenID", &AdsManager::admobAppOpenID);
+    t.Field("admobAdPlacement", &AdsManager::admobAdPlacement);
+    t.Field("admobRectBannerPlacement", &AdsManager::admobRectBannerPlacement);
+    t.Field("admobRectBannerCustomPosition", &AdsManager::admobRectBannerCustomPosition);
+    t.Field("enableAdmobTestAds", &AdsManager::enableAdmobTestAds);
+    t.Field("maxSdkKey", &AdsManager::maxSdkKey);
+    t.Field("bannerAdUnitId", &AdsManager::bannerAdUnitId);
+    t.Field("interstitialAdUnitId", &AdsManager::interstitialAdUnitId);
+    t.Field("rewardedAdUnitId", &AdsManager::rewardedAdUnitId);
+    t.Field("appOpenAdUnitId", &AdsManager::appOpenAdUnitId);
+    t.Field("mRecAdUnitId", &AdsManager::mRecAdUnitId);
+    t.Field("enableApplovinTestAds", &AdsManager::enableApplovinTestAds);
+    t.Field("accountName", &AdsManager::accountName);
+    t.Field("bannerInitState", &AdsManager::bannerInitState);
+    t.Field("bannerPlacement", &AdsManager::bannerPlacement);
+    t.Field("bannerType", &AdsManager::bannerType);
+    t.Field("bannerNetworkType", &AdsManager::bannerNetworkType);
+    t.Field("interstitialNetworkType", &AdsManager::interstitialNetworkType);
+    t.Field("rewardedNetworkType", &AdsManager::rewardedNetworkType);
+    t.Field("appOpenNetworkType", &AdsManager::appOpenNetworkType);
+    t.Field("isReadyToShowAppOpen", &AdsManager::isReadyToShowAppOpen);
+    t.Field("isSceneSwitchedForAppOpen", &AdsManager::isSceneSwitchedForAppOpen);
+    t.Field("splashSceneSwitch", &AdsManager::splashSceneSwitch);
+    t.Field("splashSceneSwitchTime", &AdsManager::splashSceneSwitchTime);
+    t.Field("noRewardAdPanel", &AdsManager::noRewardAdPanel);
+    t.Field("userConsent", &AdsManager::userConsent);
+    t.Field("consentDialogue", &AdsManager::consentDialogue);
+    t.Field("privacyPolicyLink", &AdsManager::privacyPolicyLink);
+    t.Field("termOfUseLink", &AdsManager::termOfUseLink);
+    t.Field("bannerRemoteConfigId", &AdsManager::bannerRemoteConfigId);
+    t.Field("adaptiveBannerRemoteConfigId", &AdsManager::adaptiveBannerRemoteConfigId);
+    t.Field("interstitialRemoteConfigId", &AdsManager::interstitialRemoteConfigId);
+    t.Field("rewardRemoteConfigId", &AdsManager::rewardRemoteConfigId);
+    t.Field("appOpenRemoteConfigId", &AdsManager::appOpenRemoteConfigId);
+    t.Field("internetConnectivity", &AdsManager::internetConnectivity);
+    t.Field("internetConnectivityState", &AdsManager::internetConnectivityState);
+    t.Field("internetConnectivityPanelPrefab", &AdsManager::internetConnectivityPanelPrefab);
+
+    t.Operation("CheckInternetConnectionStatus", &AdsManager::CheckInternetConnectionStatus);
+    t.Operation("LoadMainScene", &AdsManager::LoadMainScene);
+    t.Operation("LoadScene", &AdsManager::LoadScene);
+    t.Operation("LoadSceneOnAppOpenCloseOnStart", &AdsManager::LoadSceneOnAppOpenCloseOnStart);
+    t.Operation("ShowInternetConnectivityPanel", &AdsManager::ShowInternetConnectivityPanel);
+    t.Operation("HideBanner", &AdsManager::HideBanner);
+    t.Operation("DestroyBanner", &AdsManager::DestroyBanner);
+    t.Operation("ShowHideBanner", &AdsManager::ShowHideBanner);
+    t.Operation("ShowBannerAtTop", &AdsManager::ShowBannerAtTop);
+    t.Operation("ShowBannerAtBottom", &AdsManager::ShowBannerAtBottom);
+    t.Operation("ShowRectBanner", &AdsManager::ShowRectBanner);
+    t.Operation("HideRectBanner", &AdsManager::HideRectBanner);
+}
+
+// --- lifetime and the splash switch
+
+void AdsManager::Awake() {
+    if (Instance && Instance.Get() != this) {
+        // A second copy of the splash scene never yields a second facade.
+        engine::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+    LoadMainScene();
+    // The remote-configuration subscription (loaded and updated
+    // notifications) joins here, after LoadMainScene.
+}
+
+void AdsManager::LoadMainScene() {
+    if (_checkSceneIsAlreadyInLoading) return;
+    _checkSceneIsAlreadyInLoading = true;
+    if (splashSceneSwitch == SplashSceneSwitcher::Enable) Invoke("LoadScene", splashSceneSwitchTime);
+}
+
+void AdsManager::LoadScene() {
+    engine::Log::Info("Next Scene Loaded...");
+    if (engine::SceneManager::sceneCountInBuildSettings() >= 2) engine::SceneManager::LoadScene(1);
+    isSceneSwitchedForAppOpen = true;
+    if (FindComponentNamed(kPrimaryAdapter)) CallPrimaryAdapter("LoadAdsPlacements", false);
+    if (!internetConnectivityPanelPrefab) {
+        engine::Log::Error(
+            "AdsManager : no internetConnectivityPanelPrefab set, the no-internet panel is left out");
+        return;
+    }
+    // A child of the surviving object, so the panel lives as long as the facade.
+    _internetConnectivityPanel = engine::Instantiate(*internetConnectivityPanelPrefab, gameObject());
+}
+
+void AdsManager::LoadSceneOnAppOpenCloseOnStart() {
+    if (splashSceneSwitch != SplashSceneSwitcher::Enable) return;
+    CancelInvoke("LoadScene");
+    LoadScene();
+}
+
+// --- connectivity
+
+void AdsManager::CheckInternetConnectionStatus() {
+    // Nothing cancels the call: every check made while offline schedules one more.
+    if (internetConnectivityState &&
+        engine::Network::GetReachability() == engine::Network::Reachability::NotReachable)
+        Invoke("ShowInternetConnectivityPanel", kConnectivityPanelDelay);
+}
+
+void AdsManager::ShowInternetConnectivityPanel() {
+    if (_internetConnectivityPanel) _internetConnectivityPanel->SetActive(true);
+}
+
+// --- adapters
+
+void AdsManager::AddAdsProvider(IAdsProvider* provider) {
+    if (!provider) throw engine::NullReferenceError("AdsManager.AddAdsProvider: provider is null");
+    ProviderSlot slot;
+    slot.provider = provider;
+    if (auto* object = dynamic_cast<engine::Object*>(provider)) {
+        slot.object = object;
+        slot.tracked = true;
+    }
+    _adsProviders.push_back(std::move(slot));
+}
+
+std::vector<IAdsProvider*> AdsManager::AdsProviders() const {
+    std::vector<IAdsProvider*> live;
+    live.reserve(_adsProviders.size());
+    for (const auto& slot : _adsProviders)
+        if (!slot.tracked || slot.object) live.push_back(slot.provider);
+    return live;
+}
+
+std::string AdsManager::ProviderName(const IAdsProvider* provider) {
+    if (!provider) return "null";
+    if (auto* c = dynamic_cast<const engine::Component*>(provider)) {
+        if (c->gameObject()) return c->gameObject()->name + " (" + c->TypeName() + ")";
+        return c->TypeName();
+    }
+    std::string name = engine::DemangledTypeName(typeid(*provider).name());
+    if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
+    return name;
+}
+
+engine::Component* AdsManager::FindComponentNamed(const char* typeName) const {
+    for (const auto& c : gameObject()->components()) {
+        if (c->IsDestroyed()) continue;
+        const engine::TypeDesc* desc = engine::TypeRegistry::Global().Of(*c);
+        if (desc && desc->name == typeName) return c.get();
+    }
+    return nullptr;
+}
+
+bool AdsManager::CallPrimaryAdapter(const char* operation, bool catchNullReference) {
+    engine::Component* adapter = FindComponentNamed(kPrimaryAdapter);
+    if (!adapter) return false;
+    const engine::OpDesc* op = engine::TypeRegistry::Global().Of(*adapter)->FindOp(operation);
+    if (!op) {
+        engine::Log::Error(std::string("AdsManager : ") + kPrimaryAdapter + " has no operation " + operation);
+        return false;
+    }
+    if (!catchNullReference) {
+        op->call(*adapter, nullptr);
+        return true;
+    }
+    try {
+        op->call(*adapter, nullptr);
+    } catch (const engine::NullReferenceError& e) {
+        engine::Log::Info(e.what());
+    }
+    return true;
+}
+
+bool AdsManager::RefuseWithoutAccount() const {
+    if (accountName != Account::None) return false;
+    engine::Log::Error("No Account Selected!");
+    return true;
+}
+
+// --- banners
+
+void AdsManager::ShowBanner(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed) {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders()) {
+        provider->ShowBannerAd(onComplete, onSkipped, onFailed);
+        engine::Log::Info("AdsManager : Showing Banner Ad... " + ProviderName(provider));
+    }
+    if (MRecBanner::Instance) MRecBanner::Instance->ShowHideBanner();
+    if (AdmobRectBanner::Instance) ShowRectBanner();
+}
+
+void AdsManager::HideBanner() {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders()) provider->HideBanner();
+    if (MRecBanner::Instance) MRecBanner::Instance->HideMRecBanner();
+    if (AdmobRectBanner::Instance) HideRectBanner();
+}
+
+void AdsManager::DestroyBanner() {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders()) provider->DestroyBanner();
+    engine::Log::Info("Destroy Banner");
+}
+
+void AdsManager::ShowHideBanner() {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders()) provider->ShowHideBanner();
+}
+
+void AdsManager::LoadBannerAd(IAdsProvider* adProvider) {
+    for (IAdsProvider* provider : AdsProviders()) {
+        if (provider == adProvider)
+            engine::Log::Info("discarding the banner for  : " + ProviderName(provider));
+        else if (bannerInitState == BannerInitState::AutoInitialize)
+            provider->LoadBannerAD();
+    }
+}
+
+bool AdsManager::CheckBannerIsAvailable(IAdsProvider* adProvider) {
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider != adProvider && provider->CheckBannerIsAvailable()) return true;
+    return false;
+}
+
+void AdsManager::ShowBannerAtTop() {
+    DestroyBanner();
+    bannerPlacement = BannerPlacement::Top;
+    ShowBanner(nullptr, nullptr, nullptr);
+}
+
+void AdsManager::ShowBannerAtBottom() {
+    DestroyBanner();
+    bannerPlacement = BannerPlacement::Bottom;
+    ShowBanner(nullptr, nullptr, nullptr);
+}
+
+void AdsManager::ShowRectBanner() {
+    CallPrimaryAdapter("ShowRectBanner", true);
+}
+
+void AdsManager::HideRectBanner() {
+    if (!gameObject()->activeInHierarchy()) return;
+    CallPrimaryAdapter("HideRectBanner", true);
+}
+
+// --- full-screen ads
+
+void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+                                  const std::string& /*ironSourcePlacement*/) {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckInterstitialIsAvailable()) {
+            provider->ShowInterstitialAd(onComplete, onSkipped, onFailed);
+            return;
+        }
+}
+
+void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+                                        const std::string& /*ironSourcePlacement*/) {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckStaticInterstitialIsAvailable()) {
+            provider->ShowStaticInterstitialAd(onComplete, onSkipped, onFailed);
+            return;
+        }
+}
+
+void AdsManager::ShowRewardAd(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+                              const std::string& /*ironSourcePlacement*/) {
+    if (RefuseWithoutAccount()) return;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckRewardIsAvailable()) {
+            provider->ShowRewardedAd(onComplete, onSkipped, onFailed);
+            return;
+        }
+    if (!noRewardAdPanel) return;
+    if (engine::GameObject* panel = engine::Instantiate(*noRewardAdPanel, gameObject()))
+        engine::Destroy(panel, kNoRewardPanelSeconds);
+}
+
+bool AdsManager::CheckInterstitialIsAvailable() {
+    if (accountName == Account::None) return false;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckInterstitialIsAvailable()) return true;
+    return false;
+}
+
+bool AdsManager::CheckStaticInterstitialIsAvailable() {
+    if (accountName == Account::None) return false;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckStaticInterstitialIsAvailable()) return true;
+    return false;
+}
+
+bool AdsManager::CheckRewardIsAvailable() {
+    if (RefuseWithoutAccount()) return false;
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider->CheckRewardIsAvailable()) return true;
+    return false;
+}
+
+ENGINE_REGISTER_COMPONENT(AdsManager)

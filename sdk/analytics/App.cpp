@@ -1,0 +1,110 @@
+#include "sdk/analytics/App.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/async/WorkerPool.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/device/Device.h"
+#include "sdk/ServicesConfig.h"
+
+namespace sdk::analytics {
+
+namespace {
+
+using Status = App::DependencyStatus;
+
+// What the check needs, read on the calling thread: the configuration is
+// not the worker's to read.
+struct CheckInput {
+    bool configValid = true;
+    bool forced = false;
+    Status forcedStatus = Status::Available;
+    std::filesystem::path dataFolder;
+};
+
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+CheckInput ReadInput() {
+    CheckInput in;
+    const nlohmann::json& all = ServicesConfig::All();
+    if (all.is_object() && all.contains("analytics") && !all["analytics"].is_object()) in.configValid = false;
+    nlohmann::json section = ServicesConfig::Section("analytics");
+    if (auto it = section.find("eventsFile"); it != section.end())
+        if (!it->is_string() || !PlainFileName(it->get<std::string>())) in.configValid = false;
+    if (auto it = section.find("dependencyStatus"); it != section.end()) {
+        bool known = false;
+        if (it->is_string())
+            for (auto& [name, value] : engine::EnumNames<Status>::Members())
+                if (name == it->get<std::string>()) {
+                    known = true;
+                    in.forced = true;
+                    in.forcedStatus = static_cast<Status>(value);
+                }
+        if (!known) in.configValid = false;
+    }
+    in.dataFolder = engine::Device::PersistentDataPath();
+    return in;
+}
+
+// Writes and removes a probe file: the folder must take new files.
+bool Writable(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty()) return false;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    static std::atomic<unsigned> counter{0};
+    auto probe = folder / (".analytics_probe_" + std::to_string(counter++));
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << "ok";
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(probe, ec);
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+Status Check(const CheckInput& in) {
+    if (!in.configValid) return Status::UnavailableInvalid;
+    if (!Writable(in.dataFolder)) return Status::UnavailablePermission;
+    if (in.forced) return in.forcedStatus;
+    return Status::Available;
+}
+
+}  // namespace
+
+void App::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onMainThread) {
+    CheckInput in = ReadInput();
+    std::shared_ptr<engine::MainThreadQueue> queue = engine::MainThreadQueue::Current();
+    engine::WorkerPool::Shared().Run([in, queue, cb = std::move(onMainThread)]() mutable {
+        Status status = Check(in);
+        if (queue)
+            queue->Post([cb = std::move(cb), status] {
+                if (cb) cb(status);
+            });
+    });
+}
+
+App::DependencyStatus App::CheckDependencies() {
+    return Check(ReadInput());
+}
+
+const char* ToString(App::DependencyStatus status) {
+    for (auto& [name, value] : engine::EnumNames<App::DependencyStatus>::Members())
+        if (value == static_cast<long long>(status)) return name.c_str();
+    return "Unknown";
+}
+
+}  // namespace sdk::analytics
