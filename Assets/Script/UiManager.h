@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,10 +91,6 @@ class UiManager : public engine::Component {
     // Read-outs for tests and the autoplay bot.
     int32_t nextAd() const { return _nextAd; }
     int32_t nextAdCounter() const { return _nextAdCounter; }
-
-    // The low 32 bits of a remote "nextAd" text read as a 64-bit integer in
-    // the invariant culture; empty when it does not read as one.
-    static std::optional<int32_t> ParseNextAd(const std::string& text);
 
   private:
     void ShowNewToolsUnlock(std::shared_ptr<engine::Sprite> unlockTool, const std::string& description);

@@ -1,0 +1,14 @@
+#include "Assets/Script/MouseDown.h"
+
+#include "gamesetting/Runtime/GameSfxController.h"
+
+ENGINE_REGISTER_COMPONENT(MouseDown)
+
+void MouseDown::Describe(engine::TypeInfo<MouseDown>& t) {
+    t.Field("mouseDown", &MouseDown::mouseDown);
+}
+
+void MouseDown::OnMouseDown() {
+    GameSfxController::Instance->MediumVibration();
+    mouseDown.Invoke();
+}

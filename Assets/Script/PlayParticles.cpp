@@ -1,0 +1,12 @@
+#include "Assets/Script/PlayParticles.h"
+
+#include "Assets/Script/UiManager.h"
+#include "engine/render/ParticleSystem.h"
+#include "gamesetting/Runtime/GameSfxController.h"
+
+ENGINE_REGISTER_COMPONENT(PlayParticles)
+
+void PlayParticles::Start() {
+    GameSfxController::Instance->MediumVibration();
+    UiManager::Instance->activityCompleteParticles->Play();
+}
