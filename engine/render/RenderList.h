@@ -58,6 +58,8 @@ struct DrawItem {
     Rect dest;
     // Multiplies the picture; alpha is the opacity.
     Color color;
+    bool flipX = false;
+    bool flipY = false;
     // Clipping rectangle in the item's space (scroll views).
     std::optional<Rect> clip;
     // Text: drawn inside dest with the alignment; wraps at dest's width.
@@ -91,8 +93,6 @@ class RenderList {
     // (buttons dim and darken their subtree, scroll views clip it).
     Color uiTint{1, 1, 1, 1};
     std::optional<Rect> uiClip;
-    // Creation rank of the renderable being collected (world ordering).
-    uint64_t currentRank = 0;
 
   private:
     std::vector<DrawItem> _items;

@@ -34,7 +34,7 @@ class RectTransform : public Component {
 
     // The screen rectangle of any object under a canvas (its own rect, or its
     // parent's when it has no RectTransform), and the total scale applied.
-    static Rect ScreenRectOf(const GameObject* object, float* scaleOut = nullptr);
+    static Rect ScreenRectOf(const GameObject* object, Vec2* scaleOut = nullptr);
 };
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 // left to the value, the handle rect sits at the value. Setting the value
 // clamps it to [minValue, maxValue] (rounded with wholeNumbers) and, when it
 // changes, tells onValueChanged: code listeners get the new value, then the
-// authored (parameterless) listeners run.
+// authored (parameterless) listeners run. onPointerDown runs at every press
+// on the slider, interactable or not: switch-like sliders (not interactable)
+// flip themselves from it.
 #pragma once
 
 #include <functional>
@@ -46,6 +48,7 @@ class Slider : public Component {
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
     ValueChangedEvent onValueChanged;
+    Event onPointerDown;
 
     static void Describe(TypeInfo<Slider>& t);
 

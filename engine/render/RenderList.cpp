@@ -1,0 +1,111 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/render/Renderable.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+
+namespace {
+
+// Unity's default button tints: pressed darkens, disabled also halves opacity.
+constexpr float kPressedShade = 0.78f;
+constexpr float kDisabledShade = 0.78f;
+constexpr float kDisabledAlpha = 0.5f;
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+void CollectObject(RenderList& list, GameObject* g) {
+    if (g->IsDestroyed() || !g->activeSelf()) return;
+    const Color savedTint = list.uiTint;
+    const std::optional<Rect> savedClip = list.uiClip;
+
+    if (auto* button = g->GetComponent<Button>(); button && button->enabled()) {
+        if (!button->interactable)
+            list.uiTint =
+                Multiply(list.uiTint, {kDisabledShade, kDisabledShade, kDisabledShade, kDisabledAlpha});
+        else if (button->pressed())
+            list.uiTint = Multiply(list.uiTint, {kPressedShade, kPressedShade, kPressedShade, 1});
+    }
+    if (auto* scroll = g->GetComponent<ScrollRect>(); scroll && scroll->enabled()) {
+        Rect view = RectTransform::ScreenRectOf(g);
+        list.uiClip = list.uiClip ? Rect::Intersect(*list.uiClip, view) : view;
+    }
+    for (auto& c : g->components()) {
+        if (c->IsDestroyed() || !c->enabled()) continue;
+        if (auto* r = dynamic_cast<Renderable*>(c.get())) r->CollectDraws(list);
+    }
+    // Children may be added while collecting; walk a copy.
+    const std::vector<GameObject*> children = g->transform.children();
+    for (GameObject* child : children) CollectObject(list, child);
+
+    list.uiTint = savedTint;
+    list.uiClip = savedClip;
+}
+
+}  // namespace
+
+Rect Rect::Intersect(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void RenderList::Clear() {
+    _items.clear();
+    _sequence = 0;
+    uiTint = {1, 1, 1, 1};
+    uiClip.reset();
+}
+
+DrawItem& RenderList::Add(DrawItem item) {
+    if (item.space == DrawItem::Space::Screen) {
+        item.color = Multiply(item.color, uiTint);
+        if (uiClip) item.clip = item.clip ? Rect::Intersect(*item.clip, *uiClip) : *uiClip;
+    }
+    item.sequence = ++_sequence;
+    _items.push_back(std::move(item));
+    return _items.back();
+}
+
+void RenderList::Collect(World& world) {
+    Clear();
+    // World pass: every renderable not under a canvas, in creation order, then sorted.
+    std::vector<Canvas*> canvases;
+    for (Component* c : world.components()) {
+        if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+            GameObject* parent = canvas->gameObject()->transform.parent();
+            if (!parent || !Canvas::Of(parent)) canvases.push_back(canvas);
+            continue;
+        }
+        auto* r = dynamic_cast<Renderable*>(c);
+        if (!r || Canvas::Of(c->gameObject())) continue;
+        r->CollectDraws(*this);
+    }
+    std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortLayer != b.sortLayer) return a.sortLayer < b.sortLayer;
+        return a.sortOrder < b.sortOrder;
+    });
+
+    // Screen pass: canvases by sortingOrder (stable: creation order), each in hierarchy order.
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* canvas : canvases) {
+        uiTint = {1, 1, 1, 1};
+        uiClip.reset();
+        CollectObject(*this, canvas->gameObject());
+    }
+    uiTint = {1, 1, 1, 1};
+    uiClip.reset();
+}
+
+}  // namespace engine

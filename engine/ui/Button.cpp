@@ -1,0 +1,17 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+void Button::Describe(TypeInfo<Button>& t) {
+    t.Field("onClick", &Button::onClick);
+    t.Field("interactable", &Button::interactable);
+    t.Operation("SetInteractable", &Button::SetInteractable);
+}
+
+void Button::Click() {
+    onClick.Invoke();
+}
+
+}  // namespace engine
+
+ENGINE_REGISTER_COMPONENT_NAMED(engine::Button, "Button")

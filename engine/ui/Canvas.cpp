@@ -1,0 +1,21 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Input.h"
+
+namespace engine {
+
+void Canvas::Describe(TypeInfo<Canvas>& t) {
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+Rect Canvas::ScreenRect() {
+    return {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
+
+Canvas* Canvas::Of(const GameObject* object) {
+    return object ? object->GetComponentInParent<Canvas>() : nullptr;
+}
+
+}  // namespace engine
+
+ENGINE_REGISTER_COMPONENT_NAMED(engine::Canvas, "Canvas")
