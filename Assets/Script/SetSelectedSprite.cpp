@@ -1,0 +1,14 @@
+#include "Assets/Script/SetSelectedSprite.h"
+
+#include "engine/render/SpriteRenderer.h"
+
+ENGINE_REGISTER_COMPONENT(SetSelectedSprite)
+
+void SetSelectedSprite::Describe(engine::TypeInfo<SetSelectedSprite>& t) {
+    t.Field("selectionHandler", &SetSelectedSprite::selectionHandler);
+}
+
+void SetSelectedSprite::Start() {
+    spriteRenderer = GetComponent<engine::SpriteRenderer>();
+    spriteRenderer->sprite = selectionHandler->GetSelectedSprite();
+}
