@@ -40,12 +40,14 @@ namespace {
 constexpr int kFixedKeys = 20;
 constexpr int kReadTimeoutMs = 10000;
 
-int FixedValue(int i) { return i * 1000 + 7; }
+int FixedValue(int i) {
+    return i * 1000 + 7;
+}
 
 // stdout carries only the committed values; errors go to stderr. Falling
 // back to .prev after a kill is routine here, so info lines are dropped.
 class StderrSink : public engine::LogSink {
-public:
+  public:
     void Write(engine::LogLevel level, std::string_view line) override {
         if (level != engine::LogLevel::Error) return;
         std::fprintf(stderr, "error: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -53,7 +55,7 @@ public:
 };
 
 class ErrorCounter : public engine::LogSink {
-public:
+  public:
     void Write(engine::LogLevel level, std::string_view) override {
         if (level == engine::LogLevel::Error) ++errors;
     }
@@ -185,8 +187,8 @@ int main(int argc, char** argv) {
     engine::Log::AddSink(std::make_shared<StderrSink>());
     if (argc >= 3 && std::strcmp(argv[1], "--drive") == 0) {
         const int kills = argc >= 4 ? std::atoi(argv[3]) : 1000;
-        const uint32_t seed = argc >= 5 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10))
-                                        : std::random_device{}();
+        const uint32_t seed =
+            argc >= 5 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : std::random_device{}();
         return RunDriver(argv[2], kills, seed);
     }
     if (argc == 2 && argv[1][0] != '-') RunWriter(argv[1]);

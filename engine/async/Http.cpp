@@ -86,7 +86,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
-int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return WorkerPool::Stopping() ? 1 : 0; }
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return WorkerPool::Stopping() ? 1 : 0;
+}
 
 std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> queue) {
     if (!queue) throw NullReferenceError("Http: no main-thread queue to deliver the result to");

@@ -39,7 +39,7 @@ struct HttpOptions {
 };
 
 class Http {
-public:
+  public:
     using TextCallback = std::function<void(const HttpResponse&)>;
     // The body arrives as bytes; response.body is left empty.
     using BytesCallback = std::function<void(const HttpResponse&, const std::vector<uint8_t>&)>;

@@ -18,7 +18,9 @@ WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < count; ++i) _threads.emplace_back([this] { WorkerLoop(); });
 }
 
-WorkerPool::~WorkerPool() { Shutdown(); }
+WorkerPool::~WorkerPool() {
+    Shutdown();
+}
 
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));

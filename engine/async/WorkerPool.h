@@ -15,7 +15,7 @@
 namespace engine {
 
 class WorkerPool {
-public:
+  public:
     // threads is clamped to at least 1.
     explicit WorkerPool(int threads);
     ~WorkerPool();
@@ -35,7 +35,7 @@ public:
     // false on threads that are not the pool's.
     static bool Stopping();
 
-private:
+  private:
     void WorkerLoop();
 
     std::mutex _mutex;

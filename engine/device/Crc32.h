@@ -8,7 +8,7 @@
 namespace engine {
 
 class Crc32 {
-public:
+  public:
     // Continues a running checksum: Compute(b, Compute(a)) == Compute(a + b).
     static uint32_t Compute(std::span<const uint8_t> bytes, uint32_t crc = 0);
 };

@@ -12,8 +12,14 @@
 namespace engine {
 
 class Device {
-public:
-    enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+  public:
+    enum class ScreenOrientation {
+        Portrait,
+        PortraitUpsideDown,
+        LandscapeLeft,
+        LandscapeRight,
+        AutoRotation
+    };
 
     static constexpr const char* kDefaultIdentifier = "com.scrubbly.game";
 

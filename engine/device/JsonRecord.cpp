@@ -26,7 +26,9 @@ std::string TypeName(const Json& value) {
     }
 }
 
-std::string JoinKey(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string JoinKey(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
 
 }  // namespace json_detail
 

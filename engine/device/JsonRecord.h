@@ -4,7 +4,8 @@
 //
 //   struct BannerData {
 //       std::string bundleID;
-//       static void Describe(engine::JsonFields<BannerData>& f) { f.Field("bundleID", &BannerData::bundleID); }
+//       static void Describe(engine::JsonFields<BannerData>& f) { f.Field("bundleID", &BannerData::bundleID);
+//       }
 //   };
 //   BannerData data;
 //   std::string error;
@@ -38,7 +39,9 @@ template <class T>
 class JsonFields;
 
 template <class T>
-concept JsonDescribed = requires(JsonFields<T>& fields) { T::Describe(fields); };
+concept JsonDescribed = requires(JsonFields<T>& fields) {
+    T::Describe(fields);
+};
 
 namespace json_detail {
 
@@ -142,12 +145,13 @@ Json WriteValue(const M& value) {
 
 template <class T>
 class JsonFields {
-public:
+  public:
     template <class M>
     void Field(std::string name, M T::*member) {
         Entry entry;
         entry.name = std::move(name);
-        entry.read = [member](const nlohmann::json& value, T& record, const std::string& path, std::string* error) {
+        entry.read = [member](const nlohmann::json& value, T& record, const std::string& path,
+                              std::string* error) {
             return json_detail::ReadValue(value, record.*member, path, error);
         };
         entry.write = [member](const T& record) { return json_detail::WriteValue(record.*member); };
@@ -171,7 +175,7 @@ public:
         return fields;
     }
 
-private:
+  private:
     std::vector<Entry> _entries;
 };
 
@@ -198,7 +202,7 @@ Json WriteRecord(const T& record) {
 }  // namespace json_detail
 
 class JsonRecord {
-public:
+  public:
     template <JsonDescribed T>
     static bool Read(const nlohmann::json& json, T& out, std::string* error) {
         T staged = out;

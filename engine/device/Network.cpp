@@ -1,8 +1,8 @@
 #include "engine/device/Network.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -36,7 +36,8 @@ std::string ReadFirstLine(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::string line;
     if (in) std::getline(in, line);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
     return line;
 }
 
@@ -65,7 +66,8 @@ std::vector<std::string> DefaultRouteInterfaces(const std::filesystem::path& roo
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             std::string iface, destination, gateway, flags, refcnt, use, metric, mask;
-            if (!(fields >> iface >> destination >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
+            if (!(fields >> iface >> destination >> gateway >> flags >> refcnt >> use >> metric >> mask))
+                continue;
             const unsigned f = ParseHex(flags);
             if (ParseHex(destination) == 0 && ParseHex(mask) == 0 && (f & kRouteUp) && !(f & kRouteReject)) {
                 result.push_back(iface);
@@ -78,12 +80,13 @@ std::vector<std::string> DefaultRouteInterfaces(const std::filesystem::path& roo
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             std::string destination, prefix, source, sourcePrefix, nextHop, metric, refcnt, use, flags, iface;
-            if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refcnt >> use >>
-                  flags >> iface)) {
+            if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refcnt >>
+                  use >> flags >> iface)) {
                 continue;
             }
             const unsigned f = ParseHex(flags);
-            if (destination == std::string(32, '0') && prefix == "00" && (f & kRouteUp) && !(f & kRouteReject)) {
+            if (destination == std::string(32, '0') && prefix == "00" && (f & kRouteUp) &&
+                !(f & kRouteReject)) {
                 result.push_back(iface);
             }
         }
@@ -99,7 +102,8 @@ bool IsUsableInterface(const std::filesystem::path& dir, const std::string& name
     if (operstate == "up") return true;
     // Point-to-point links (tun, ppp) often report "unknown" while working.
     if (operstate == "unknown") {
-        return (ParseHex(ReadFirstLine(dir / "flags")) & kInterfaceUp) && ReadFirstLine(dir / "carrier") == "1";
+        return (ParseHex(ReadFirstLine(dir / "flags")) & kInterfaceUp) &&
+               ReadFirstLine(dir / "carrier") == "1";
     }
     return false;
 }
@@ -140,9 +144,13 @@ Network::Reachability Network::GetReachability() {
     return *s.cached;
 }
 
-void Network::SetForcedOffline(bool offline) { GetState().forcedOffline = offline; }
+void Network::SetForcedOffline(bool offline) {
+    GetState().forcedOffline = offline;
+}
 
-bool Network::ForcedOffline() { return GetState().forcedOffline; }
+bool Network::ForcedOffline() {
+    return GetState().forcedOffline;
+}
 
 void Network::SetOverride(std::optional<Reachability> reachability) {
     State& s = GetState();

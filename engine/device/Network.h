@@ -11,7 +11,7 @@
 namespace engine {
 
 class Network {
-public:
+  public:
     enum class Reachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
     static Reachability GetReachability();

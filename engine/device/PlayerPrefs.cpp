@@ -25,10 +25,20 @@ std::shared_ptr<SettingsStore> PlayerPrefs::Store() {
     return CurrentStore();
 }
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Store()->GetInt(key, defaultValue); }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Store()->SetInt(key, value); }
-bool PlayerPrefs::HasKey(const std::string& key) { return Store()->HasKey(key); }
-void PlayerPrefs::DeleteKey(const std::string& key) { Store()->DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { Store()->DeleteAll(); }
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    return Store()->GetInt(key, defaultValue);
+}
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Store()->SetInt(key, value);
+}
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Store()->HasKey(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Store()->DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll() {
+    Store()->DeleteAll();
+}
 
 }  // namespace engine

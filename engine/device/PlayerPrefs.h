@@ -11,7 +11,7 @@
 namespace engine {
 
 class PlayerPrefs {
-public:
+  public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
     static bool HasKey(const std::string& key);

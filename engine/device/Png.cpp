@@ -22,6 +22,7 @@ struct DecodeJob {
     std::span<const uint8_t> bytes;
     size_t offset = 0;
     std::string message;
+    std::string warning;  // libpng often says why only in a warning before the error
     png_structp png = nullptr;
     png_infop info = nullptr;
     Pixels out;
@@ -32,6 +33,7 @@ struct EncodeJob {
     const Pixels* pixels = nullptr;
     std::vector<uint8_t> out;
     std::string message;
+    std::string warning;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
@@ -42,12 +44,20 @@ void OnError(png_structp png, png_const_charp message) {
     auto* job = static_cast<Job*>(png_get_error_ptr(png));
     try {
         job->message = message ? message : "unknown libpng error";
+        if (!job->warning.empty()) job->message += " (" + job->warning + ")";
     } catch (...) {
     }
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+template <class Job>
+void OnWarning(png_structp png, png_const_charp message) {
+    auto* job = static_cast<Job*>(png_get_error_ptr(png));
+    try {
+        job->warning = message ? message : "";
+    } catch (...) {
+    }
+}
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<DecodeJob*>(png_get_io_ptr(png));
@@ -68,7 +78,7 @@ void WriteData(png_structp png, png_bytep data, size_t length) {
 void FlushData(png_structp) {}
 
 bool RunDecode(DecodeJob& job) {
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError<DecodeJob>, OnWarning);
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError<DecodeJob>, OnWarning<DecodeJob>);
     if (!job.png) {
         job.message = "cannot create decoder";
         return false;
@@ -98,8 +108,10 @@ bool RunDecode(DecodeJob& job) {
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
     if (hasTransparency) png_set_tRNS_to_alpha(job.png);
     if (depth == 16) png_set_scale_16(job.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTransparency) png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(job.png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTransparency)
+        png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(job.png);
     png_read_update_info(job.png, job.info);
 
@@ -111,7 +123,8 @@ bool RunDecode(DecodeJob& job) {
     job.out.height = static_cast<int>(height);
     job.out.rgba.resize(static_cast<size_t>(width) * height * 4);
     job.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) job.rows[y] = job.out.rgba.data() + static_cast<size_t>(y) * width * 4;
+    for (png_uint_32 y = 0; y < height; ++y)
+        job.rows[y] = job.out.rgba.data() + static_cast<size_t>(y) * width * 4;
     png_read_image(job.png, job.rows.data());
     // Reads up to IEND, so a file cut after its pixel data is still refused.
     png_read_end(job.png, nullptr);
@@ -119,7 +132,7 @@ bool RunDecode(DecodeJob& job) {
 }
 
 bool RunEncode(EncodeJob& job) {
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnError<EncodeJob>, OnWarning);
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnError<EncodeJob>, OnWarning<EncodeJob>);
     if (!job.png) {
         job.message = "cannot create encoder";
         return false;
@@ -136,8 +149,9 @@ bool RunEncode(EncodeJob& job) {
     }
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_write_fn(job.png, &job, WriteData, FlushData);
-    png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
-                 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(pixels.width),
+                 static_cast<png_uint_32>(pixels.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(job.png, job.info);
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
@@ -166,8 +180,8 @@ std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* e
 }
 
 std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
-    const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) + " with " +
-                                  std::to_string(pixels.rgba.size()) + " bytes";
+    const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
+                                  " with " + std::to_string(pixels.rgba.size()) + " bytes";
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxSide || pixels.height > kMaxSide ||
         static_cast<int64_t>(pixels.width) * pixels.height > kMaxPixels ||
         pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) {

@@ -21,7 +21,7 @@ struct Pixels {
 };
 
 class Png {
-public:
+  public:
     static constexpr int kMaxSide = 8192;
     static constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     // [minInclusive, maxExclusive); min when max <= min.
     static int Range(int minInclusive, int maxExclusive);
     // [min, max] inclusive.

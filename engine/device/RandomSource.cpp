@@ -2,7 +2,9 @@
 
 namespace engine {
 
-RandomSource::RandomSource(uint32_t seed) { Seed(seed); }
+RandomSource::RandomSource(uint32_t seed) {
+    Seed(seed);
+}
 
 void RandomSource::Seed(uint32_t seed) {
     // Spreads the seed over the four words; never leaves the state all zero.
@@ -33,15 +35,16 @@ int RandomSource::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(r % span));
 }
 
-float RandomSource::Value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
+float RandomSource::Value() {
+    return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
+}
 
 float RandomSource::Range(float min, float max) {
     const float t = Value();
-    // Exact at both ends, whatever the rounding of the span.
+    // Exact at both ends; the span is taken in double so that it cannot overflow.
     if (t <= 0.0f) return min;
     if (t >= 1.0f) return max;
-    const float v = min + (max - min) * t;
-    // The rounded span may overshoot by an ulp; stay inside the interval.
+    const float v = static_cast<float>(static_cast<double>(min) + (static_cast<double>(max) - min) * t);
     const float lo = min < max ? min : max;
     const float hi = min < max ? max : min;
     return v < lo ? lo : (v > hi ? hi : v);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint32_t seed = 1);
 
     void Seed(uint32_t seed);
@@ -22,7 +22,7 @@ public:
     // True with the given probability (clamped to [0, 1]).
     bool Chance(double probability);
 
-private:
+  private:
     uint32_t _x, _y, _z, _w;
 };
 

@@ -34,9 +34,13 @@ uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint64_t GetU64(const uint8_t* p) { return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32; }
+uint64_t GetU64(const uint8_t* p) {
+    return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32;
+}
 
-std::string Errno(int err) { return std::strerror(err); }
+std::string Errno(int err) {
+    return std::strerror(err);
+}
 
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
     std::filesystem::path p = file;
@@ -87,7 +91,8 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>
     return ReadResult::Ok;
 }
 
-bool WriteAllAndSync(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
+bool WriteAllAndSync(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = "cannot create " + path.string() + ": " + Errno(errno);
@@ -308,7 +313,8 @@ std::vector<uint8_t> SettingsStore::Serialize(const Contents& contents) {
     return out;
 }
 
-std::optional<SettingsStore::Contents> SettingsStore::Parse(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<SettingsStore::Contents> SettingsStore::Parse(std::span<const uint8_t> bytes,
+                                                            std::string* error) {
     auto fail = [&](std::string why) -> std::optional<Contents> {
         if (error) *error = std::move(why);
         return std::nullopt;

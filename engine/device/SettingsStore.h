@@ -27,7 +27,7 @@
 namespace engine {
 
 class SettingsStore {
-public:
+  public:
     // Reads the newest good generation of the file (and its .prev); creates
     // nothing until the first write.
     explicit SettingsStore(std::filesystem::path file);
@@ -62,7 +62,7 @@ public:
     static constexpr uint32_t kFormatVersion = 1;
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
-private:
+  private:
     void Load();
     // Writes the in-memory state as the next generation; false on failure.
     bool Save();

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace engine::testing {
+namespace engine::testutil {
 
 class TestDir {
-public:
+  public:
     TestDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "scrub-h1-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& path() const { return _path; }
     std::filesystem::path operator/(const std::string& name) const { return _path / name; }
 
-private:
+  private:
     std::filesystem::path _path;
 };
 
@@ -48,4 +48,4 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
     out << text;
 }
 
-}  // namespace engine::testing
+}  // namespace engine::testutil
