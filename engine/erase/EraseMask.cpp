@@ -64,7 +64,9 @@ inline std::uint8_t Strength(float q, const Profile& p) {
     float w = 1.0f - (q - p.core) * p.invSoft;
     w = std::min(std::max(w, 0.0f), 1.0f);
     const float s = q < 1.0f ? w * w : 0.0f;
-    return static_cast<std::uint8_t>(static_cast<int>(s * 255.0f + 0.5f));
+    // s is never negative, so adding a half and truncating rounds.
+    return static_cast<std::uint8_t>(
+        static_cast<int>(s * 255.0f + 0.5f));  // NOLINT(bugprone-incorrect-roundings)
 }
 
 // Bounds of the changed pixels of one row, inclusive; lo > hi when none.

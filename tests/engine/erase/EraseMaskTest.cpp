@@ -57,9 +57,10 @@ TEST_P(EraseMaskExactness, KeptSumEqualsRecountAfterRandomStamps) {
     EraseMask mask(width, height, alpha);
     ASSERT_EQ(mask.ErasedSum(), mask.Recount());
 
-    std::uniform_real_distribution<float> px(-0.5f * width - 8.0f, 1.5f * width + 8.0f);
-    std::uniform_real_distribution<float> py(-0.5f * height - 8.0f, 1.5f * height + 8.0f);
-    std::uniform_real_distribution<float> radius(0.05f, 0.4f * std::max(width, height) + 3.0f);
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    std::uniform_real_distribution<float> px(-0.5f * w - 8.0f, 1.5f * w + 8.0f);
+    std::uniform_real_distribution<float> py(-0.5f * h - 8.0f, 1.5f * h + 8.0f);
+    std::uniform_real_distribution<float> radius(0.05f, 0.4f * std::max(w, h) + 3.0f);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<int> kind(0, 99);
 
@@ -355,7 +356,7 @@ TEST(EraseMask, RestoreStrokePaintsTheLayerBack) {
 
 TEST(EraseMask, ProgressCountsOnlyVisiblePixels) {
     // Left half visible, right half transparent.
-    std::vector<std::uint8_t> alpha(20 * 10, 0);
+    std::vector<std::uint8_t> alpha(std::size_t{20} * 10, 0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) alpha[y * 20 + x] = 255;
     EraseMask mask(20, 10, alpha);
@@ -385,7 +386,8 @@ TEST(EraseMask, RestoreModeProgressFallsAsThePictureComesBack) {
     EXPECT_DOUBLE_EQ(mask.Restored(), 0.0);
 
     double last = mask.Progress();
-    for (int y = 5; y < 100; y += 10) {
+    for (int row = 5; row < 100; row += 10) {
+        const auto y = static_cast<float>(row);
         mask.Stroke(Mode::Restore, -10.0f, y, 110.0f, y, {.radius = 5.0f, .hardness = 1.0f});
         EXPECT_LT(mask.Progress(), last);
         last = mask.Progress();
@@ -451,8 +453,8 @@ TEST(EraseMask, DirtyRectIsTheBoundingBoxOfChanges) {
         const int height = 64;
         EraseMask mask(width, height);
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> x(-10.0f, width + 10.0f), y(-10.0f, height + 10.0f),
-            r(0.5f, 12.0f);
+        std::uniform_real_distribution<float> x(-10.0f, static_cast<float>(width) + 10.0f),
+            y(-10.0f, static_cast<float>(height) + 10.0f), r(0.5f, 12.0f);
         for (int round = 0; round < 50; ++round) {
             const auto before = Snapshot(mask);
             const int stamps = 1 + round % 3;

@@ -1,0 +1,37 @@
+// Haptics through SDL2's haptic API: the first device that can rumble plays
+// each preset's rumble profile. Without such a device (a desktop, a headless
+// run) it plays nothing and the request is only recorded by engine::Haptics.
+// It brings up SDL's haptic subsystem itself and takes it down again, so it
+// works whether or not a window exists.
+#pragma once
+
+#include <SDL_haptic.h>
+
+#include <string>
+
+#include "engine/haptics/IHapticsBackend.h"
+
+namespace engine {
+
+class SdlHaptics : public IHapticsBackend {
+  public:
+    SdlHaptics();
+    ~SdlHaptics() override;
+    SdlHaptics(const SdlHaptics&) = delete;
+    SdlHaptics& operator=(const SdlHaptics&) = delete;
+
+    void Play(HapticPreset preset) override;
+
+    bool HasDevice() const { return _device != nullptr; }
+    // Empty without a device.
+    const std::string& DeviceName() const { return _deviceName; }
+
+  private:
+    void CloseDevice();
+
+    bool _subsystemStarted = false;
+    SDL_Haptic* _device = nullptr;
+    std::string _deviceName;
+};
+
+}  // namespace engine
