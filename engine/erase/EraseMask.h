@@ -18,9 +18,8 @@
 // A stamp writes min(mask, 255 - s) when erasing and max(mask, s) when
 // restoring, s being the brush strength at that pixel: 255 within
 // hardness * radius of the centre, falling smoothly to 0 at the radius,
-// measured to pixel centres. Stamps are therefore
-// idempotent: overlapping stamps of a stroke, or a finger resting in place, do
-// not harden a soft brush edge.
+// measured to pixel centres. Stamps are therefore idempotent: overlapping
+// stamps of a stroke, or a finger resting in place, do not harden a soft edge.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +80,10 @@ class EraseMask {
     void Stamp(Mode mode, float x, float y, const Brush& brush);
     // Stamps along the segment from (x0, y0) to (x1, y1), spaced by
     // brush.spacing * brush.radius, so a fast drag leaves no gaps. The start
-    // point itself is not stamped again (the previous call did it); the end is.
+    // point itself is not stamped again (the previous call did it); the end
+    // is, so a zero-length stroke stamps its point once. Steps are never
+    // shorter than 1/8 pixel, and the part of the segment beyond the brush's
+    // reach of the mask is skipped.
     void Stroke(Mode mode, float x0, float y0, float x1, float y1, const Brush& brush);
     // Sets every pixel; kErased makes the picture fully erased, kIntact fully intact.
     void Fill(std::uint8_t value);
