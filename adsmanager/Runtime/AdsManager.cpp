@@ -10,11 +10,6 @@
 
 namespace {
 
-// The adapters of the two networks are found on the facade's object by
-// their registered type names; the facade calls their extra operations
-// (LoadAdsPlacements, ShowRectBanner, HideRectBanner) by name.
-constexpr const char* kPrimaryAdapter = "AdMobAdsProvider";
-
 constexpr double kNoRewardPanelSeconds = 1.5;
 constexpr double kConnectivityPanelDelay = 1.0;
 
@@ -104,7 +99,7 @@ void AdsManager::LoadScene() {
     engine::Log::Info("Next Scene Loaded...");
     if (engine::SceneManager::sceneCountInBuildSettings() >= 2) engine::SceneManager::LoadScene(1);
     isSceneSwitchedForAppOpen = true;
-    if (FindComponentNamed(kPrimaryAdapter)) CallPrimaryAdapter("LoadAdsPlacements", false);
+    if (FindComponentNamed(primaryAdapterTypeName)) CallPrimaryAdapter("LoadAdsPlacements", false);
     if (!internetConnectivityPanelPrefab) {
         engine::Log::Error(
             "AdsManager : no internetConnectivityPanelPrefab set, the no-internet panel is left out");
@@ -165,7 +160,7 @@ std::string AdsManager::ProviderName(const IAdsProvider* provider) {
     return name;
 }
 
-engine::Component* AdsManager::FindComponentNamed(const char* typeName) const {
+engine::Component* AdsManager::FindComponentNamed(const std::string& typeName) const {
     for (const auto& c : gameObject()->components()) {
         if (c->IsDestroyed()) continue;
         const engine::TypeDesc* desc = engine::TypeRegistry::Global().Of(*c);
@@ -175,11 +170,11 @@ engine::Component* AdsManager::FindComponentNamed(const char* typeName) const {
 }
 
 bool AdsManager::CallPrimaryAdapter(const char* operation, bool catchNullReference) {
-    engine::Component* adapter = FindComponentNamed(kPrimaryAdapter);
+    engine::Component* adapter = FindComponentNamed(primaryAdapterTypeName);
     if (!adapter) return false;
     const engine::OpDesc* op = engine::TypeRegistry::Global().Of(*adapter)->FindOp(operation);
     if (!op) {
-        engine::Log::Error(std::string("AdsManager : ") + kPrimaryAdapter + " has no operation " + operation);
+        engine::Log::Error("AdsManager : " + primaryAdapterTypeName + " has no operation " + operation);
         return false;
     }
     if (!catchNullReference) {

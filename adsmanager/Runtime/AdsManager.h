@@ -57,6 +57,11 @@ class AdsManager : public engine::Component {
 
     static inline engine::Ref<AdsManager> Instance;
 
+    // The primary network's adapter is found on the facade's object by its
+    // registered type name; the facade reaches its LoadAdsPlacements,
+    // ShowRectBanner and HideRectBanner as registered operations.
+    static inline std::string primaryAdapterTypeName = "AdMobAdsProvider";
+
     // --- authored settings of the primary network
     std::string admobBannerID;
     std::string admobRectBannerID;
@@ -196,8 +201,8 @@ class AdsManager : public engine::Component {
 
     // True (after the error line) when the account refuses the request.
     bool RefuseWithoutAccount() const;
-    // A component of this object registered under typeName, or null.
-    engine::Component* FindComponentNamed(const char* typeName) const;
+    // A live component of this object registered under typeName, or null.
+    engine::Component* FindComponentNamed(const std::string& typeName) const;
     // Calls a registered parameterless operation of the primary adapter on
     // this object, turning null-reference failures into a log line when asked.
     bool CallPrimaryAdapter(const char* operation, bool catchNullReference);

@@ -6,13 +6,11 @@
 
 namespace {
 
-constexpr const char* kMediationAdapter = "MaxAdsProvider";
-
 bool HasMediationAdapter(const AdsManager& facade) {
     for (const auto& c : facade.gameObject()->components()) {
         if (c->IsDestroyed()) continue;
         const engine::TypeDesc* desc = engine::TypeRegistry::Global().Of(*c);
-        if (desc && desc->name == kMediationAdapter) return true;
+        if (desc && desc->name == MRecBanner::mediationAdapterTypeName) return true;
     }
     return false;
 }

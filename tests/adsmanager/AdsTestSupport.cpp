@@ -1,0 +1,136 @@
+#include "AdsTestSupport.h"
+
+#include <algorithm>
+
+#include "engine/data/TypeRegistry.h"
+
+namespace adstest {
+
+namespace {
+constexpr const char* kNoInternetPanel = R"({"object": {"name": "NoInternetPanel", "active": false,
+    "components": [{"type": "InternetConnectivity"}]}})";
+constexpr const char* kNoRewardPanel = R"({"object": {"name": "NoRewardPanel"}})";
+}  // namespace
+
+AdsWorld::AdsWorld(int sceneCount) {
+    std::string scenes =
+        sceneCount >= 2 ? R"(["scenes/splash.json", "scenes/main.json"])" : R"(["scenes/splash.json"])";
+    _content.Write("build.json", std::string(R"({"scenes": )") + scenes + "}");
+    _content.Write("scenes/splash.json", R"({"objects": [{"name": "SplashMarker"}]})");
+    _content.Write("scenes/main.json", R"({"objects": [{"name": "MainMarker"}]})");
+    _content.Write("templates/no_internet_panel.json", kNoInternetPanel);
+    _content.Write("templates/no_reward_panel.json", kNoRewardPanel);
+    engine::World::Options options;
+    options.contentRoots = {_content.path()};
+    _tw = std::make_unique<engine::test::TestWorld>(options);
+    (*_tw)->LoadBuild("build.json");
+    (*_tw)->LoadSceneFile("scenes/splash.json");
+    AdsManager::Instance = nullptr;
+    MRecBanner::Instance = nullptr;
+    AdmobRectBanner::Instance = nullptr;
+    AdsManager::primaryAdapterTypeName = "FakePrimaryAdapter";
+    MRecBanner::mediationAdapterTypeName = "FakeMediationAdapter";
+    engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
+}
+
+AdsWorld::~AdsWorld() {
+    _tw.reset();
+    AdsManager::Instance = nullptr;
+    MRecBanner::Instance = nullptr;
+    AdmobRectBanner::Instance = nullptr;
+    AdsManager::primaryAdapterTypeName = "AdMobAdsProvider";
+    MRecBanner::mediationAdapterTypeName = "MaxAdsProvider";
+    engine::Network::SetOverride(std::nullopt);
+}
+
+AdsManager* AdsWorld::MakeFacade(const nlohmann::json& fields, const std::string& name) {
+    nlohmann::json object = {{"name", name}, {"components", {{{"type", "AdsManager"}, {"fields", fields}}}}};
+    engine::GameObject* g = (*_tw)->Instantiate(engine::Prefab{"facade.json", name, object});
+    return g ? g->GetComponent<AdsManager>() : nullptr;
+}
+
+bool NetworkProvider::Show(const std::string& call, bool eligible, bool& ready, AdCallback& complete) {
+    Record(call, eligible);
+    if (!eligible || !ready) return false;
+    ready = false;
+    if (completeOnShow && complete) complete(*completeOnShow);
+    return true;
+}
+
+bool NetworkProvider::ShowBannerAd(AdCallback c, AdCallback, AdCallback) {
+    Record("ShowBannerAd", Banner());
+    if (throwOnShowBanner) throw std::runtime_error("banner view broke");
+    if (Banner() && completeOnShow && c) c(*completeOnShow);
+    return Banner();
+}
+
+bool NetworkProvider::ShowInterstitialAd(AdCallback c, AdCallback, AdCallback) {
+    return Show("ShowInterstitialAd", Interstitial(), interstitialReady, c);
+}
+
+bool NetworkProvider::ShowStaticInterstitialAd(AdCallback c, AdCallback, AdCallback) {
+    return Show("ShowStaticInterstitialAd", Interstitial() && _servesStatic, staticReady, c);
+}
+
+bool NetworkProvider::ShowRewardedAd(AdCallback c, AdCallback, AdCallback) {
+    return Show("ShowRewardedAd", Rewarded(), rewardedReady, c);
+}
+
+bool NetworkProvider::CheckRewardIsAvailable() {
+    calls.push_back("CheckRewardIsAvailable");
+    return Rewarded() && rewardedReady;
+}
+
+bool NetworkProvider::CheckInterstitialIsAvailable() {
+    calls.push_back("CheckInterstitialIsAvailable");
+    return Interstitial() && interstitialReady;
+}
+
+bool NetworkProvider::CheckStaticInterstitialIsAvailable() {
+    calls.push_back("CheckStaticInterstitialIsAvailable");
+    return Interstitial() && _servesStatic && staticReady;
+}
+
+bool NetworkProvider::CheckBannerIsAvailable() {
+    calls.push_back("CheckBannerIsAvailable");
+    return Banner() && bannerLoaded;
+}
+
+int NetworkProvider::Count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+void FakePrimaryAdapter::Describe(engine::TypeInfo<FakePrimaryAdapter>& t) {
+    t.Operation("LoadAdsPlacements", &FakePrimaryAdapter::LoadAdsPlacements);
+    t.Operation("ShowRectBanner", &FakePrimaryAdapter::ShowRectBanner);
+    t.Operation("HideRectBanner", &FakePrimaryAdapter::HideRectBanner);
+}
+
+void FakePrimaryAdapter::ShowRectBanner() {
+    ++showRect;
+    if (throwOnRect == Throw::NullReference) throw engine::NullReferenceError("rect view is gone");
+    if (throwOnRect == Throw::Other) throw std::runtime_error("rect view broke");
+}
+
+void FakePrimaryAdapter::HideRectBanner() {
+    ++hideRect;
+    if (throwOnRect == Throw::NullReference) throw engine::NullReferenceError("rect view is gone");
+}
+
+MediationRectRecorder::MediationRectRecorder() {
+    MRecBanner::mediationSdk.UpdateMRecPosition = [this](const std::string& unit,
+                                                         MRecBanner::RectBannerPosition p) {
+        calls.push_back("Update " + unit + " " + engine::EnumToString(p));
+    };
+    MRecBanner::mediationSdk.ShowMRec = [this](const std::string& unit) { calls.push_back("Show " + unit); };
+    MRecBanner::mediationSdk.HideMRec = [this](const std::string& unit) { calls.push_back("Hide " + unit); };
+}
+
+MediationRectRecorder::~MediationRectRecorder() {
+    MRecBanner::mediationSdk = {};
+}
+
+}  // namespace adstest
+
+ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakePrimaryAdapter, "FakePrimaryAdapter")
+ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakeMediationAdapter, "FakeMediationAdapter")

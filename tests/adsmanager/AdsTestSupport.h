@@ -1,0 +1,142 @@
+// Shared pieces of the ads facade tests: a throw-away content folder with a
+// two-scene build, scripted network adapters that follow the binding rule
+// (they answer only while the facade's field for the format names their
+// network), and stand-ins for the two network adapters' extra operations.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "adsmanager/Runtime/AdmobRectBanner.h"
+#include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/IAdsProvider.h"
+#include "adsmanager/Runtime/MRecBanner.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
+#include "engine/device/Network.h"
+
+namespace adstest {
+
+class TempContent {
+  public:
+    TempContent() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "scrub-h6-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        _path = pattern;
+    }
+    ~TempContent() {
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+    }
+    TempContent(const TempContent&) = delete;
+    TempContent& operator=(const TempContent&) = delete;
+
+    const std::filesystem::path& path() const { return _path; }
+    void Write(const std::string& rel, const std::string& text) const {
+        auto file = _path / rel;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+  private:
+    std::filesystem::path _path;
+};
+
+// A world over a content folder holding build.json (splash + main, or the
+// splash alone), the two panel templates and a main scene with a marker.
+class AdsWorld {
+  public:
+    explicit AdsWorld(int sceneCount = 2);
+    ~AdsWorld();
+
+    engine::test::TestWorld& tw() { return *_tw; }
+    // A facade object built from authored fields, as a scene file would.
+    AdsManager* MakeFacade(const nlohmann::json& fields, const std::string& name = "AdsManager");
+    bool MainSceneLoaded() { return (*_tw)->Find("/MainMarker") != nullptr; }
+
+  private:
+    TempContent _content;
+    std::unique_ptr<engine::test::TestWorld> _tw;
+};
+
+// Follows the binding rule of a network adapter: every operation but
+// Initialize acts only while the facade's field of the format names `network`.
+class NetworkProvider : public IAdsProvider {
+  public:
+    NetworkProvider(std::string name, AdsManager::NetworkType network, bool servesStatic = true)
+        : _name(std::move(name)), _network(network), _servesStatic(servesStatic) {}
+
+    bool interstitialReady = false;
+    bool staticReady = false;
+    bool rewardedReady = false;
+    bool bannerLoaded = false;
+    // Text fired on the complete callback as soon as an ad is shown; empty: none.
+    std::optional<std::string> completeOnShow;
+    std::vector<std::string> calls;
+    bool throwOnShowBanner = false;
+
+    void Initialize() override { calls.push_back("Initialize"); }
+    bool ShowBannerAd(AdCallback c, AdCallback s, AdCallback f) override;
+    bool ShowInterstitialAd(AdCallback c, AdCallback s, AdCallback f) override;
+    bool ShowStaticInterstitialAd(AdCallback c, AdCallback s, AdCallback f) override;
+    bool ShowRewardedAd(AdCallback c, AdCallback s, AdCallback f) override;
+    void LoadBannerAD() override { Record("LoadBannerAD", Banner()); }
+    void LoadInterstitialAD() override { Record("LoadInterstitialAD", Interstitial()); }
+    void LoadRewardedAD() override { Record("LoadRewardedAD", Rewarded()); }
+    void LoadAppOpenAD() override { Record("LoadAppOpenAD", AppOpen()); }
+    bool CheckRewardIsAvailable() override;
+    bool CheckInterstitialIsAvailable() override;
+    bool CheckStaticInterstitialIsAvailable() override;
+    bool CheckBannerIsAvailable() override;
+    void HideBanner() override { Record("HideBanner", Banner()); }
+    void ShowHideBanner() override { Record("ShowHideBanner", Banner()); }
+    void DestroyBanner() override { Record("DestroyBanner", Banner()); }
+
+    int Count(const std::string& call) const;
+
+  private:
+    bool Banner() const { return Mine(AdsManager::Instance->bannerNetworkType); }
+    bool Interstitial() const { return Mine(AdsManager::Instance->interstitialNetworkType); }
+    bool Rewarded() const { return Mine(AdsManager::Instance->rewardedNetworkType); }
+    bool AppOpen() const { return Mine(AdsManager::Instance->appOpenNetworkType); }
+    bool Mine(AdsManager::NetworkType t) const { return t == _network; }
+    void Record(const std::string& call, bool acted) { calls.push_back(call + (acted ? "" : "(ignored)")); }
+    bool Show(const std::string& call, bool eligible, bool& ready, AdCallback& complete);
+
+    std::string _name;
+    AdsManager::NetworkType _network;
+    bool _servesStatic;
+};
+
+// Stands in for the primary network adapter's extra operations.
+struct FakePrimaryAdapter : engine::Component {
+    int loadAdsPlacements = 0;
+    int showRect = 0;
+    int hideRect = 0;
+    enum class Throw { Nothing, NullReference, Other } throwOnRect = Throw::Nothing;
+    static void Describe(engine::TypeInfo<FakePrimaryAdapter>& t);
+    void LoadAdsPlacements() { ++loadAdsPlacements; }
+    void ShowRectBanner();
+    void HideRectBanner();
+};
+
+// Present on the facade's object in place of the mediation adapter.
+struct FakeMediationAdapter : engine::Component {
+    static void Describe(engine::TypeInfo<FakeMediationAdapter>&) {}
+};
+
+// Records the mediation SDK's rectangle calls while alive.
+class MediationRectRecorder {
+  public:
+    MediationRectRecorder();
+    ~MediationRectRecorder();
+    std::vector<std::string> calls;
+};
+
+}  // namespace adstest
