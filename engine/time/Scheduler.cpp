@@ -82,6 +82,20 @@ void Scheduler::Unlink(uint32_t index) {
     s.nextSameKey = s.prevSameKey = kNone;
 }
 
+void Scheduler::SiftDown(size_t i) {
+    const size_t n = _heap.size();
+    HeapEntry moving = _heap[i];
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && Later(_heap[child], _heap[child + 1])) ++child;
+        if (!Later(moving, _heap[child])) break;
+        _heap[i] = _heap[child];
+        i = child;
+    }
+    _heap[i] = moving;
+}
+
 void Scheduler::Push(uint32_t index) {
     Slot& s = _slots[index];
     _heap.push_back({s.due, _seq++, index, s.generation});

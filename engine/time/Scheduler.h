@@ -79,6 +79,7 @@ class Scheduler {
     void Link(uint32_t index);
     void Unlink(uint32_t index);
     void Push(uint32_t index);
+    void SiftDown(size_t i);
     static bool Later(const HeapEntry& a, const HeapEntry& b);
 
     std::vector<Slot> _slots;

@@ -6,27 +6,6 @@
 
 namespace engine {
 
-float ApplyEase(Ease ease, float t) {
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::InQuad:
-            return t * t;
-        case Ease::OutQuad:
-            return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad:
-            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::OutCubic:
-            return 1 - (1 - t) * (1 - t) * (1 - t);
-        case Ease::OutBack: {
-            const float c1 = 1.70158f, c3 = c1 + 1;
-            float u = t - 1;
-            return 1 + c3 * u * u * u + c1 * u * u;
-        }
-    }
-    return t;
-}
-
 namespace {
 
 TweenRunner::Slot* Live(World* w, uint32_t slot, uint32_t gen) {
@@ -55,7 +34,7 @@ TweenHandle& TweenHandle::SetUpdate(bool unscaled) {
 }
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
-    if (auto* s = Live(_world, _slot, _generation)) s->onComplete = std::move(callback);
+    if (auto* s = Live(_world, _slot, _generation)) s->cold->onComplete = std::move(callback);
     return *this;
 }
 
@@ -71,9 +50,9 @@ TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::fun
                          float to, float duration) {
     World& w = WorldOf(target);
     TweenRunner::Slot s;
-    s.target = target ? target->handle() : nullptr;
+    s.cold->target = target ? target->handle() : nullptr;
     s.targetKey = target;
-    s.getF = std::move(getter);
+    s.cold->getF = std::move(getter);
     s.setF = std::move(setter);
     s.toF = to;
     s.duration = duration;
@@ -85,11 +64,11 @@ TweenHandle Tween::Vector(Object* target, std::function<Vec3()> getter, std::fun
     World& w = WorldOf(target);
     TweenRunner::Slot s;
     s.vector = true;
-    s.target = target ? target->handle() : nullptr;
+    s.cold->target = target ? target->handle() : nullptr;
     s.targetKey = target;
-    s.getV = std::move(getter);
-    s.setV = std::move(setter);
-    s.toV = to;
+    s.cold->getV = std::move(getter);
+    s.cold->setV = std::move(setter);
+    s.cold->toV = to;
     s.duration = duration;
     return w.tweens().Add(&w, std::move(s));
 }
@@ -103,9 +82,19 @@ TweenHandle Tween::Scale(GameObject* target, Vec3 to, float duration) {
 
 TweenHandle Tween::LocalMoveX(GameObject* target, float to, float duration) {
     if (!target) throw NullReferenceError("Tween::LocalMoveX target");
-    return Float(
-        target, [target] { return target->transform.localPosition.x; },
-        [target](float x) { target->transform.localPosition.x = x; }, to, duration);
+    return Field(target, &target->transform.localPosition.x, to, duration);
+}
+
+TweenHandle Tween::Field(Object* target, float* field, float to, float duration) {
+    if (!target || !field) throw NullReferenceError("Tween::Field target");
+    World& w = target->world();
+    TweenRunner::Slot s;
+    s.cold->target = target->handle();
+    s.targetKey = target;
+    s.field = field;
+    s.toF = to;
+    s.duration = duration;
+    return w.tweens().Add(&w, std::move(s));
 }
 
 TweenHandle Tween::LocalMove(GameObject* target, Vec3 to, float duration) {

@@ -19,7 +19,26 @@ class Image;
 class World;
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack, OutCubic };
-float ApplyEase(Ease ease, float t);
+inline float ApplyEase(Ease ease, float t) {
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::OutCubic:
+            return 1 - (1 - t) * (1 - t) * (1 - t);
+        case Ease::OutBack: {
+            const float c1 = 1.70158f, c3 = c1 + 1;
+            float u = t - 1;
+            return 1 + c3 * u * u * u + c1 * u * u;
+        }
+    }
+    return t;
+}
 
 // Names one tween; stale once it ended (every call is then a no-op).
 class TweenHandle {
@@ -48,6 +67,8 @@ class Tween {
                              float to, float duration);
     static TweenHandle Vector(Object* target, std::function<Vec3()> getter, std::function<void(Vec3)> setter,
                               Vec3 to, float duration);
+    // A float member of the target (or of something the target owns), written directly.
+    static TweenHandle Field(Object* target, float* field, float to, float duration);
     static TweenHandle Scale(GameObject* target, Vec3 to, float duration);
     static TweenHandle LocalMoveX(GameObject* target, float to, float duration);
     static TweenHandle LocalMove(GameObject* target, Vec3 to, float duration);

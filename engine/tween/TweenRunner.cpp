@@ -34,14 +34,11 @@ TweenRunner::Slot* TweenRunner::Get(uint32_t slot, uint32_t generation) {
 void TweenRunner::Finish(uint32_t index, bool runCallback) {
     Slot& s = _slots[index];
     if (!s.live) return;
-    std::function<void()> cb = runCallback ? std::move(s.onComplete) : nullptr;
+    std::function<void()> cb = runCallback ? std::move(s.cold->onComplete) : nullptr;
     s.live = false;
-    s.target.reset();
-    s.getF = nullptr;
     s.setF = nullptr;
-    s.getV = nullptr;
-    s.setV = nullptr;
-    s.onComplete = nullptr;
+    s.field = nullptr;
+    s.cold = std::make_unique<Cold>();
     if (++s.generation == 0) s.generation = 1;
     _free.push_back(index);
     --_live;
@@ -53,7 +50,9 @@ void TweenRunner::Kill(uint32_t slot, uint32_t generation, bool complete) {
     if (!s) return;
     if (complete) {
         if (s->vector) {
-            if (s->setV) World::Guard("tween", [&] { s->setV(s->toV); });
+            if (s->cold->setV) World::Guard("tween", [&] { s->cold->setV(s->cold->toV); });
+        } else if (s->field) {
+            *s->field = s->toF;
         } else if (s->setF) {
             World::Guard("tween", [&] { s->setF(s->toF); });
         }
@@ -80,26 +79,30 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
         uint32_t i = _order[k];
         Slot* s = &_slots[i];
         if (!s->live || s->bornPass == _pass) continue;
-        if (s->targetKey && (!s->target || !s->target->ptr)) {  // target destroyed: end silently
-            Finish(i, false);
-            continue;
-        }
         s->elapsed += static_cast<float>(s->unscaled ? unscaledDelta : scaledDelta);
         if (s->elapsed < s->delay) continue;
         if (!s->started) {
             s->started = true;
             if (s->vector) {
-                if (s->getV) s->fromV = s->getV();
-            } else if (s->getF) {
-                s->fromF = s->getF();
+                if (s->cold->getV) s->cold->fromV = s->cold->getV();
+            } else if (s->field) {
+                s->fromF = *s->field;
+            } else if (s->cold->getF) {
+                s->fromF = s->cold->getF();
             }
         }
         float t = s->duration <= 0 ? 1.0f : std::min(1.0f, (s->elapsed - s->delay) / s->duration);
         float e = ApplyEase(s->ease, t);
         uint32_t gen = s->generation;
+        if (s->field) {
+            *s->field = t >= 1 ? s->toF : Lerp(s->fromF, s->toF, e);
+            if (t >= 1) Finish(i, true);
+            continue;
+        }
         if (s->vector) {
-            Vec3 v = t >= 1 ? s->toV : Lerp(s->fromV, s->toV, e);
-            if (s->setV) World::Guard("tween", [&] { s->setV(v); });
+            Cold& c = *s->cold;
+            Vec3 v = t >= 1 ? c.toV : Lerp(c.fromV, c.toV, e);
+            if (c.setV) World::Guard("tween", [&] { c.setV(v); });
         } else {
             float v = t >= 1 ? s->toF : Lerp(s->fromF, s->toF, e);
             if (s->setF) World::Guard("tween", [&] { s->setF(v); });

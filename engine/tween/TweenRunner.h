@@ -1,5 +1,6 @@
 // Steps the tweens of one world. Slots are reused; a handle's generation
-// tells a live tween from an ended one.
+// tells a live tween from an ended one. The world kills a target's tweens when
+// it destroys the target, so a step never has to test target liveness.
 #pragma once
 
 #include <functional>
@@ -14,24 +15,30 @@ namespace engine {
 
 class TweenRunner {
   public:
+    // What a frame step touches sits in the slot; the rest is behind `cold`,
+    // so thousands of running tweens stay within a few cache lines each.
+    struct Cold {
+        std::function<float()> getF;
+        std::function<Vec3()> getV;
+        std::function<void(Vec3)> setV;
+        Vec3 fromV, toV;
+        std::function<void()> onComplete;
+        std::shared_ptr<HandleBlock> target;
+    };
     struct Slot {
-        uint32_t generation = 1;
         bool live = false;
         bool started = false;
         bool unscaled = false;
         bool vector = false;
-        std::shared_ptr<HandleBlock> target;
-        Object* targetKey = nullptr;
-        std::function<float()> getF;
-        std::function<void(float)> setF;
-        std::function<Vec3()> getV;
-        std::function<void(Vec3)> setV;
-        float fromF = 0, toF = 0;
-        Vec3 fromV, toV;
-        float duration = 0, delay = 0, elapsed = 0;
         Ease ease = Ease::OutQuad;
-        uint64_t bornPass = 0;  // the Step pass during which it was created, if any
-        std::function<void()> onComplete;
+        float duration = 0, delay = 0, elapsed = 0;
+        float fromF = 0, toF = 0;
+        uint32_t generation = 1;
+        uint64_t bornPass = 0;   // the Step pass during which it was created, if any
+        float* field = nullptr;  // written directly when the tween drives a plain float
+        std::function<void(float)> setF;
+        Object* targetKey = nullptr;
+        std::unique_ptr<Cold> cold = std::make_unique<Cold>();
     };
 
     TweenHandle Add(World* world, Slot slot);
