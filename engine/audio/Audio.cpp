@@ -1,0 +1,87 @@
+#include "engine/audio/Audio.h"
+
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+
+class SilentBackend : public IAudioBackend {
+  public:
+    VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float, bool) override {
+        return clip ? _next++ : 0;
+    }
+    void Stop(VoiceId) override {}
+    void SetVolume(VoiceId, float) override {}
+
+  private:
+    VoiceId _next = 1;
+};
+
+std::shared_ptr<IAudioBackend>& BackendSlot() {
+    static std::shared_ptr<IAudioBackend> slot = std::make_shared<SilentBackend>();
+    return slot;
+}
+
+struct AudioWorldState {
+    std::shared_ptr<AudioMixer> mainMixer;
+    bool loadTried = false;
+    std::vector<Ref<AudioSource>> tracked;
+};
+
+}  // namespace
+
+void Audio::SetBackend(std::shared_ptr<IAudioBackend> backend) {
+    BackendSlot() = backend ? std::move(backend) : std::make_shared<SilentBackend>();
+}
+
+std::shared_ptr<IAudioBackend> Audio::backend() {
+    return BackendSlot();
+}
+
+void Audio::SetMainMixer(World& world, std::shared_ptr<AudioMixer> mixer) {
+    auto& state = world.Service<AudioWorldState>();
+    state.mainMixer = std::move(mixer);
+    state.loadTried = true;
+}
+
+std::shared_ptr<AudioMixer> Audio::MainMixer(World& world) {
+    auto& state = world.Service<AudioWorldState>();
+    if (!state.mainMixer && !state.loadTried) {
+        state.loadTried = true;
+        try {
+            state.mainMixer = world.assets().Load<AudioMixer>(mainMixerPath);
+        } catch (const LoadError& e) {
+            Log::Error(std::string("Audio: no main mixer, sources play without groups: ") + e.what());
+        }
+    }
+    return state.mainMixer;
+}
+
+void Audio::Track(AudioSource* source) {
+    auto& tracked = source->world().Service<AudioWorldState>().tracked;
+    for (auto& r : tracked)
+        if (r == source) return;
+    tracked.emplace_back(source);
+}
+
+void Audio::Run(World& world) {
+    auto& tracked = world.Service<AudioWorldState>().tracked;
+    if (tracked.empty()) return;
+    std::vector<Ref<AudioSource>> snapshot;
+    snapshot.swap(tracked);
+    for (auto& ref : snapshot) {
+        AudioSource* s = ref.Get();
+        if (!s) continue;
+        World::Guard("AudioSource.Refresh", [s] { s->Refresh(); });
+        if (s->hasVoices()) tracked.push_back(ref);
+    }
+}
+
+}  // namespace engine
+
+ENGINE_REGISTER_SYSTEM(LateUpdate, "Audio", [](engine::World& w) { engine::Audio::Run(w); })

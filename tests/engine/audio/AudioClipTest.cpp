@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "WavBuilder.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
+
+namespace {
+
+using engine::AudioClip;
+using engine::LoadError;
+using engine::audiotest::ContentDir;
+using engine::audiotest::WavBuilder;
+
+TEST(AudioClipWav, ReadsTheFormatAndDurationOfUsableFiles) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        AudioClip::Encoding encoding;
+        int channels, rate, bits;
+        double duration;
+    };
+    const Case cases[] = {
+        {"16-bit mono", WavBuilder::Pcm(0.5, 1, 8000, 16), AudioClip::Encoding::Pcm, 1, 8000, 16, 0.5},
+        {"8-bit stereo", WavBuilder::Pcm(0.25, 2, 22000, 8), AudioClip::Encoding::Pcm, 2, 22000, 8, 0.25},
+        {"float stereo", WavBuilder().Header().Fmt(3, 2, 48000, 32).Data(48000 * 8).Done(),
+         AudioClip::Encoding::Float, 2, 48000, 32, 1.0},
+        // Unknown chunks are skipped, odd sizes padded to even.
+        {"extra chunks",
+         WavBuilder().Header().Tag("LIST").U32(3).Zeros(4).Fmt(1, 1, 8000, 16).Data(1600).Done(),
+         AudioClip::Encoding::Pcm, 1, 8000, 16, 0.1},
+        // A trailing half frame is dropped.
+        {"partial frame", WavBuilder().Header().Fmt(1, 2, 8000, 16).Data(8003).Zeros(1).Done(),
+         AudioClip::Encoding::Pcm, 2, 8000, 16, 2000.0 / 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clip = AudioClip::FromWav(c.bytes, "sounds/x.wav");
+        EXPECT_EQ(clip->path(), "sounds/x.wav");
+        EXPECT_EQ(clip->name(), "x");
+        EXPECT_EQ(clip->format().encoding, c.encoding);
+        EXPECT_EQ(clip->format().channels, c.channels);
+        EXPECT_EQ(clip->format().sampleRate, c.rate);
+        EXPECT_EQ(clip->format().bitsPerSample, c.bits);
+        EXPECT_NEAR(clip->duration(), c.duration, 1e-9);
+
+        // What backends get back is the same sound.
+        auto again = AudioClip::FromWav(clip->EncodeWav(), "sounds/x.wav");
+        EXPECT_EQ(again->pcm(), clip->pcm());
+        EXPECT_EQ(again->format().sampleRate, c.rate);
+    }
+}
+
+TEST(AudioClipWav, CorruptFilesAreLoadErrorsWithAReason) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> cut = WavBuilder::Pcm(0.5);
+    cut.resize(cut.size() - 100);
+    const Case cases[] = {
+        {"empty", {}, "too short"},
+        {"not RIFF", WavBuilder().Tag("RIFX").U32(4).Tag("WAVE").Done(), "no RIFF/WAVE header"},
+        {"not WAVE", WavBuilder().Tag("RIFF").U32(4).Tag("AVI ").Done(), "no RIFF/WAVE header"},
+        {"cut short", cut, "runs past the end"},
+        {"no fmt", WavBuilder().Header().Data(100).Done(), "before the 'fmt ' chunk"},
+        {"no data", WavBuilder().Header().Fmt(1, 1, 8000, 16).Done(), "no 'data' chunk"},
+        {"nothing", WavBuilder().Header().Done(), "no 'fmt ' chunk"},
+        {"short fmt", WavBuilder().Header().Tag("fmt ").U32(8).Zeros(8).Data(10).Done(), "too short"},
+        {"ADPCM", WavBuilder().Header().Fmt(2, 1, 8000, 4, 1).Data(10).Done(), "unsupported encoding 2"},
+        {"12-bit", WavBuilder().Header().Fmt(1, 1, 8000, 12, 2).Data(10).Done(), "12 bits"},
+        {"no channels", WavBuilder().Header().Fmt(1, 0, 8000, 16, 0).Data(10).Done(), "0 channels"},
+        {"zero rate", WavBuilder().Header().Fmt(1, 1, 0, 16).Data(10).Done(), "sample rate 0"},
+        {"block size", WavBuilder().Header().Fmt(1, 2, 8000, 16, 2).Data(10).Done(), "block size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            AudioClip::FromWav(c.bytes, "sounds/bad.wav");
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("sounds/bad.wav"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+        }
+    }
+}
+
+TEST(AudioClipAsset, LoadsThroughTheStoreAndAuthoredFields) {
+    ContentDir dir;
+    dir.Write("sounds/pop.wav", WavBuilder::Pcm(0.2));
+    dir.Write("sounds/broken.wav", std::string("RIFF....WAVEjunk"));
+    engine::test::TestWorld tw(engine::World::Options{{dir.path()}});
+
+    auto clip = tw->assets().Load<AudioClip>("sounds/pop.wav");
+    EXPECT_NEAR(clip->duration(), 0.2, 1e-9);
+    EXPECT_EQ(tw->assets().Load<AudioClip>("sounds/pop.wav"), clip);  // kept once
+    EXPECT_THROW(tw->assets().Load<AudioClip>("sounds/missing.wav"), LoadError);
+    EXPECT_THROW(tw->assets().Load<AudioClip>("sounds/broken.wav"), LoadError);
+
+    nlohmann::json good = R"({"name": "S", "components": [{"type": "AudioSource", "fields": {
+        "clip": "asset:sounds/pop.wav", "volume": 0.5, "loop": true, "playOnAwake": false,
+        "mute": true, "outputAudioMixerGroup": "Sound"}}]})"_json;
+    auto* g = tw->Instantiate(engine::Prefab{"s.json", "S", good});
+    ASSERT_NE(g, nullptr);
+    auto* source = g->GetComponent<engine::AudioSource>();
+    EXPECT_EQ(source->clip, clip);
+    EXPECT_FLOAT_EQ(source->volume, 0.5f);
+    EXPECT_TRUE(source->loop);
+    EXPECT_FALSE(source->playOnAwake);
+    EXPECT_TRUE(source->mute);
+    EXPECT_EQ(source->outputAudioMixerGroup, "Sound");
+
+    nlohmann::json bad = R"({"name": "S", "components": [{"type": "AudioSource", "fields": {
+        "clip": "asset:sounds/broken.wav"}}]})"_json;
+    EXPECT_EQ(tw->Instantiate(engine::Prefab{"bad.json", "S", bad}), nullptr);
+    EXPECT_TRUE(tw.log().ContainsError("sounds/broken.wav"));
+}
+
+}  // namespace
