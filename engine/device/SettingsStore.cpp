@@ -147,7 +147,7 @@ void SetAside(const std::filesystem::path& path, const std::string& reason) {
 }
 
 // Reads one candidate file; logs and sets it aside when it is damaged.
-std::optional<SettingsStore::Contents> ReadCandidate(const std::filesystem::path& path) {
+std::optional<SettingsStore::Contents> ReadCandidate(const std::filesystem::path& path, bool* damaged) {
     std::vector<uint8_t> bytes;
     std::string error;
     switch (ReadWholeFile(path, bytes, &error)) {
@@ -155,12 +155,16 @@ std::optional<SettingsStore::Contents> ReadCandidate(const std::filesystem::path
             return std::nullopt;
         case ReadResult::Failed:
             SetAside(path, error);
+            *damaged = true;
             return std::nullopt;
         case ReadResult::Ok:
             break;
     }
     auto contents = SettingsStore::Parse(bytes, &error);
-    if (!contents) SetAside(path, error);
+    if (!contents) {
+        SetAside(path, error);
+        *damaged = true;
+    }
     return contents;
 }
 
@@ -221,17 +225,30 @@ void SettingsStore::Load() {
     // A temporary left by a crash was never committed.
     ::unlink(tmpPath.c_str());
 
-    auto current = ReadCandidate(_file);
-    auto previous = ReadCandidate(prevPath);
+    bool damaged = false;
+    auto current = ReadCandidate(_file, &damaged);
+    auto previous = ReadCandidate(prevPath, &damaged);
     const Contents* best = nullptr;
-    if (current) best = &*current;
-    if (previous && (!best || previous->generation > best->generation)) best = &*previous;
-    if (!best) return;
-    _values = best->values;
-    _generation = best->generation;
-    if (best == &*previous && !current) {
-        Log::Info("SettingsStore: using generation " + std::to_string(_generation) + " from " +
-                  prevPath.string());
+    const std::filesystem::path* from = nullptr;
+    if (current) {
+        best = &*current;
+        from = &_file;
+    }
+    if (previous && (!best || previous->generation > best->generation)) {
+        best = &*previous;
+        from = &prevPath;
+    }
+    if (best) {
+        _values = best->values;
+        _generation = best->generation;
+    }
+    // Say what the store went on with whenever it did not simply read the newest file.
+    if (!best && damaged) {
+        Log::Error("SettingsStore: no good generation of " + _file.string() +
+                   " is left; starting from defaults");
+    } else if (best && (damaged || from != &_file)) {
+        Log::Info("SettingsStore: continuing from generation " + std::to_string(_generation) + " in " +
+                  from->string());
     }
 }
 
@@ -252,7 +269,15 @@ bool SettingsStore::Save() {
     }
 
     Contents next{_generation + 1, _values};
-    if (!WriteAllAndSync(tmpPath, Serialize(next), &error)) {
+    const std::vector<uint8_t> bytes = Serialize(next);
+    // A file the loader would refuse must never replace a good one.
+    if (bytes.size() > kMaxFileSize) {
+        Log::Error("SettingsStore: could not save " + _file.string() + ": settings would take " +
+                   std::to_string(bytes.size()) + " bytes, more than " + std::to_string(kMaxFileSize));
+        _lastWriteOk = false;
+        return false;
+    }
+    if (!WriteAllAndSync(tmpPath, bytes, &error)) {
         Log::Error("SettingsStore: could not save " + _file.string() + ": " + error);
         ::unlink(tmpPath.c_str());
         _lastWriteOk = false;
@@ -261,16 +286,16 @@ bool SettingsStore::Save() {
 
     // Keep the current file as the previous generation only if it is good;
     // a damaged one must not push the last good generation out.
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> current;
     std::string readError;
-    switch (ReadWholeFile(_file, bytes, &readError)) {
+    switch (ReadWholeFile(_file, current, &readError)) {
         case ReadResult::Missing:
             break;
         case ReadResult::Failed:
             SetAside(_file, readError);
             break;
         case ReadResult::Ok:
-            if (!Parse(bytes, &readError)) {
+            if (!Parse(current, &readError)) {
                 SetAside(_file, readError);
             } else if (::rename(_file.c_str(), prevPath.c_str()) != 0) {
                 Log::Error("SettingsStore: could not keep " + prevPath.string() + ": " + Errno(errno));

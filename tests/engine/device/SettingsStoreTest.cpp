@@ -167,6 +167,19 @@ TEST_F(SettingsStoreTest, FolderThatCannotBeCreatedLogsAndKeepsWorkingInMemory) 
     EXPECT_EQ(store.GetInt("Level"), 6);
 }
 
+TEST_F(SettingsStoreTest, StateTooLargeToLoadBackIsNeverWritten) {
+    SettingsStore store(file);
+    store.SetInt("Level", 1);
+    const std::string hugeKey(SettingsStore::kMaxFileSize, 'k');
+    store.SetInt(hugeKey, 1);
+    EXPECT_TRUE(log->ContainsError("SettingsStore: could not save"));
+    EXPECT_EQ(store.GetInt(hugeKey), 1);
+    store.DeleteKey(hugeKey);
+    store.SetInt("Level", 2);
+    EXPECT_EQ(SettingsStore(file).GetInt("Level"), 2);
+    EXPECT_FALSE(log->ContainsError("is damaged"));
+}
+
 TEST_F(SettingsStoreTest, InMemoryStoreWritesNothing) {
     SettingsStore store;
     store.SetInt("Level", 3);
@@ -196,6 +209,7 @@ class SettingsStoreDamageTest : public SettingsStoreTest {
         Values values;
         bool errorLogged;
         bool setAside;
+        bool saysWhatItUses;
     };
 
     Outcome Load(const std::vector<uint8_t>& main, const std::vector<uint8_t>* prev) {
@@ -211,6 +225,8 @@ class SettingsStoreDamageTest : public SettingsStoreTest {
         }
         outcome.errorLogged = log->ContainsError("SettingsStore: " + path.string() + " is damaged");
         outcome.setAside = std::filesystem::exists(Corrupt(path));
+        outcome.saysWhatItUses =
+            log->Contains("continuing from generation") || log->ContainsError("starting from defaults");
         return outcome;
     }
 
@@ -245,6 +261,7 @@ TEST_F(SettingsStoreDamageTest, DamagedNewestFileLoadsThePreviousGeneration) {
         ASSERT_EQ(outcome.values, lastGood) << "case " << c;
         ASSERT_TRUE(outcome.errorLogged) << "case " << c;
         ASSERT_TRUE(outcome.setAside) << "case " << c;
+        ASSERT_TRUE(outcome.saysWhatItUses) << "case " << c;
     }
 }
 
@@ -253,6 +270,7 @@ TEST_F(SettingsStoreDamageTest, DamagedOnlyGenerationLoadsDefaults) {
         const Outcome outcome = Load(damaged, nullptr);
         ASSERT_TRUE(outcome.values.empty());
         ASSERT_TRUE(outcome.errorLogged);
+        ASSERT_TRUE(outcome.saysWhatItUses);
     }
 }
 
