@@ -27,8 +27,9 @@ void LevelManager::OnLevelStart() {
     if (_currentLevel) engine::Destroy(_currentLevel);
     if (!levelData) throw engine::NullReferenceError("LevelManager.levelData is not set");
     int32_t level = PrefData::GetLevel();
-    // Past the last level (or after levels were removed) the first one follows.
-    if (level < static_cast<int32_t>(levelData->levels.size())) {
+    // Past the last level (or after levels were removed) the first one
+    // follows; so does a negative value, which only a damaged store holds.
+    if (level >= 0 && level < static_cast<int32_t>(levelData->levels.size())) {
         _currentLevelIndex = level;
     } else {
         PrefData::SetLevel(0);
