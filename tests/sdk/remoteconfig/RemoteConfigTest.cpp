@@ -1,0 +1,342 @@
+// The remote configuration client against a real HTTP server on loopback.
+#include "sdk/remoteconfig/RemoteConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/backend/test/TestWorld.h"
+#include "engine/core/Errors.h"
+#include "engine/device/Device.h"
+#include "sdk/ServicesConfig.h"
+#include "tests/engine/device/TestDir.h"
+#include "tests/sdk/remoteconfig/TemplateServer.h"
+
+namespace sdk::remoteconfig {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = ConfigInfo::LastFetchStatus;
+using Reason = ConfigInfo::FetchFailureReason;
+using UpdateError = ConfigUpdateEventArgs::RemoteConfigError;
+
+class RemoteConfigClientTest : public ::testing::Test {
+  protected:
+    engine::test::TestWorld tw;
+    engine::testutil::TestDir dir;
+    scrubtest::TemplateServer server;
+    std::chrono::system_clock::time_point now = std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 9h;
+
+    std::shared_ptr<RemoteConfig> Make(std::string url = {}, std::chrono::milliseconds timeout = 5000ms) {
+        RemoteConfig::Settings s;
+        s.templateUrl = url.empty() ? server.Url() : url;
+        s.connectTimeout = timeout;
+        s.totalTimeout = timeout;
+        s.realtimeCheckSeconds = 30;
+        s.dataFile = dir / "remote_config.json";
+        auto rc = RemoteConfig::Create(s);
+        rc->SetClock([this] { return now; });
+        return rc;
+    }
+    template <class T>
+    void Wait(const Task<T>& task) {
+        ASSERT_TRUE(tw.RunUntil([&] { return task.IsCompleted(); }, 10.0)) << "task never ended";
+    }
+    void FetchAndActivate(RemoteConfig& rc) {
+        auto fetch = rc.FetchAsync(0s);
+        Wait(fetch);
+        ASSERT_FALSE(fetch.IsFaulted()) << fetch.Error();
+        Wait(rc.ActivateAsync());
+    }
+};
+
+TEST_F(RemoteConfigClientTest, FetchedValuesAreSeenOnlyAfterActivation) {
+    server.ServeValues({{"nextAd", "3"}, {"adaptiveBanner", "true"}});
+    auto rc = Make();
+    EXPECT_EQ(rc->Info().lastFetchStatus, Status::Pending);
+
+    auto fetch = rc->FetchAsync(0s);
+    EXPECT_FALSE(fetch.IsCompleted());
+    Wait(fetch);
+    EXPECT_EQ(fetch.Result(), std::optional<bool>(true));
+    EXPECT_EQ(rc->Info().lastFetchStatus, Status::Success);
+    EXPECT_EQ(rc->Info().fetchTime, now);
+    EXPECT_TRUE(rc->Keys().empty());
+
+    auto activate = rc->ActivateAsync();
+    Wait(activate);
+    EXPECT_EQ(activate.Result(), std::optional<bool>(true));
+    EXPECT_EQ(rc->Keys(), (std::set<std::string>{"adaptiveBanner", "nextAd"}));
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 3);
+    EXPECT_TRUE(rc->GetValue("adaptiveBanner").BooleanValue());
+    EXPECT_EQ(rc->GetValue("nextAd").Source(), ConfigValue::ValueSource::RemoteValue);
+
+    // Nothing new fetched: activation changes nothing.
+    auto again = rc->ActivateAsync();
+    Wait(again);
+    EXPECT_EQ(again.Result(), std::optional<bool>(false));
+}
+
+TEST_F(RemoteConfigClientTest, ContinuationAddedAfterTheEndRunsOnALaterDrain) {
+    auto rc = Make();
+    auto activate = rc->ActivateAsync();  // ends at once: nothing fetched
+    ASSERT_TRUE(activate.IsCompleted());
+    bool ran = false;
+    activate.ContinueWithOnMainThread([&](const Task<bool>&) { ran = true; });
+    EXPECT_FALSE(ran);
+    tw.Frame();
+    EXPECT_TRUE(ran);
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(scrubtest::TemplateServer&)> arrange;
+    Reason reason;
+    const char* errorText;
+};
+
+class RemoteConfigFailureTest : public RemoteConfigClientTest,
+                                public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RemoteConfigFailureTest, FailedFetchKeepsTheActiveValues) {
+    server.ServeValues({{"nextAd", "4"}});
+    auto rc = Make("", 300ms);
+    FetchAndActivate(*rc);
+    now += 1h;
+
+    GetParam().arrange(server);
+    auto fetch = rc->FetchAsync(0s);
+    Wait(fetch);
+    EXPECT_TRUE(fetch.IsFaulted());
+    EXPECT_EQ(rc->Info().lastFetchStatus, Status::Failure);
+    EXPECT_EQ(rc->Info().lastFetchFailureReason, GetParam().reason);
+    EXPECT_NE(rc->Info().lastFetchError.find(GetParam().errorText), std::string::npos)
+        << rc->Info().lastFetchError;
+    // The last good fetch time and the active values stand.
+    EXPECT_EQ(rc->Info().fetchTime, now - 1h);
+    Wait(rc->ActivateAsync());
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteConfigFailureTest,
+    ::testing::Values(
+        FailureCase{"ServerDown", [](scrubtest::TemplateServer& s) { s.Stop(); }, Reason::Error, "onnect"},
+        FailureCase{"Status500", [](scrubtest::TemplateServer& s) { s.Serve("oops", 500); }, Reason::Error,
+                    "HTTP 500"},
+        FailureCase{"SlowServer", [](scrubtest::TemplateServer& s) { s.SetDelay(5000ms); }, Reason::Timeout,
+                    "imeout"},
+        FailureCase{"NotJson", [](scrubtest::TemplateServer& s) { s.Serve("<html>"); },
+                    Reason::InvalidTemplate, "not JSON"},
+        FailureCase{"NoParameters", [](scrubtest::TemplateServer& s) { s.Serve(R"({"version": {}})"); },
+                    Reason::InvalidTemplate, "parameters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteConfigClientTest, CacheExpiryDecidesWhetherTheSourceIsAsked) {
+    auto rc = Make();
+    Wait(rc->FetchAsync(1h));
+    EXPECT_EQ(server.Requests(), 1);
+
+    now += 59min;
+    auto cached = rc->FetchAsync(1h);
+    Wait(cached);
+    EXPECT_EQ(cached.Result(), std::optional<bool>(false));
+    EXPECT_EQ(server.Requests(), 1);
+
+    auto zero = rc->FetchAsync(0s);  // zero: never fresh
+    Wait(zero);
+    EXPECT_EQ(server.Requests(), 2);
+
+    now += 2h;
+    Wait(rc->FetchAsync(1h));
+    EXPECT_EQ(server.Requests(), 3);
+}
+
+TEST_F(RemoteConfigClientTest, FetchWhileOneRunsSharesIt) {
+    server.SetDelay(200ms);
+    auto rc = Make();
+    auto first = rc->FetchAsync(0s);
+    auto second = rc->FetchAsync(0s);
+    Wait(first);
+    EXPECT_TRUE(second.IsCompleted());
+    EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST_F(RemoteConfigClientTest, ALaterRunWithoutNetworkAnswersWithTheEarlierRunsValues) {
+    server.ServeValues({{"nextAd", "5"}, {"banner", "2"}});
+    FetchAndActivate(*Make());
+    server.ServeValues({{"nextAd", "6"}});
+    Wait(Make()->FetchAsync(0s));  // fetched, never activated
+
+    server.Stop();
+    auto later = Make();
+    EXPECT_EQ(later->GetValue("nextAd").LongValue(), 5);
+    EXPECT_EQ(later->GetValue("banner").LongValue(), 2);
+    EXPECT_EQ(later->Info().fetchTime, now);
+    Wait(later->FetchAsync(0s));
+    EXPECT_EQ(later->Info().lastFetchStatus, Status::Failure);
+    // The kept fetch is still there to activate.
+    Wait(later->ActivateAsync());
+    EXPECT_EQ(later->Keys(), std::set<std::string>{"nextAd"});
+    EXPECT_EQ(later->GetValue("nextAd").LongValue(), 6);
+}
+
+TEST_F(RemoteConfigClientTest, UnreadableKeptFileIsSetAsideAndTheClientStartsEmpty) {
+    engine::testutil::WriteText(dir / "remote_config.json", R"({"format": 1, "active": {"nextAd": 3)");
+    auto rc = Make();
+    EXPECT_TRUE(rc->Keys().empty());
+    EXPECT_TRUE(tw.log().ContainsError("unreadable"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json.corrupt"));
+    FetchAndActivate(*rc);  // and a good fetch writes a good file again
+    EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json"));
+}
+
+TEST_F(RemoteConfigClientTest, FileUrlWithContentPlaceholder) {
+    engine::testutil::TestDir content;
+    engine::testutil::WriteText(content / "remoteconfig/template.json",
+                                scrubtest::TemplateText({{"nextAd", "7"}}));
+    engine::test::TestWorld local(engine::World::Options{{content.path()}});
+    auto rc = Make("file://{content}/remoteconfig/template.json");
+    auto fetch = rc->FetchAsync(0s);
+    ASSERT_TRUE(local.RunUntil([&] { return fetch.IsCompleted(); }));
+    ASSERT_FALSE(fetch.IsFaulted()) << fetch.Error();
+    rc->ActivateAsync();
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 7);
+}
+
+TEST_F(RemoteConfigClientTest, ShippedConfigurationReadsTheShippedTemplate) {
+    ASSERT_TRUE(ServicesConfig::Load(std::string(SCRUB_CONTENT_DIR) + "/services.json"));
+    engine::Device::SetPersistentDataPath(dir.path());
+    auto settings = RemoteConfig::Settings::FromServices();
+    EXPECT_EQ(settings.dataFile, dir / "remote_config.json");
+    auto rc = RemoteConfig::Create(settings);
+    auto fetch = rc->FetchAsync(0s);
+    Wait(fetch);
+    ASSERT_FALSE(fetch.IsFaulted()) << fetch.Error();
+    rc->ActivateAsync();
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 2);
+    for (const char* key : {"banner", "interstitial", "reward", "appOpen"}) {
+        int64_t network = rc->GetValue(key).LongValue();
+        EXPECT_TRUE(network >= 0 && network <= 2) << key;
+    }
+    EXPECT_NO_THROW(rc->GetValue("adaptiveBanner").BooleanValue());
+    EXPECT_NO_THROW(rc->GetValue("internetConnectivity").BooleanValue());
+    ServicesConfig::Set(nlohmann::json::object());
+}
+
+// --- the real-time update listener
+
+class RemoteConfigListenerTest : public RemoteConfigClientTest {
+  protected:
+    std::shared_ptr<RemoteConfig> rc;
+    std::vector<ConfigUpdateEventArgs> reports;
+    RemoteConfig::ListenerId id = 0;
+
+    void SetUp() override {
+        server.ServeValues({{"nextAd", "2"}, {"banner", "1"}});
+        rc = Make();
+        FetchAndActivate(*rc);
+        id = rc->AddOnConfigUpdateListener([this](RemoteConfig& sender, const ConfigUpdateEventArgs& args) {
+            EXPECT_EQ(&sender, rc.get());
+            reports.push_back(args);
+        });
+    }
+    // One check interval of real time, then the check's answer.
+    void NextCheck() {
+        int before = server.Requests();
+        tw.Advance(30.05);
+        ASSERT_EQ(server.Requests() > before || tw.RunUntil([&] { return server.Requests() > before; }, 5.0),
+                  true);
+        size_t had = reports.size();
+        tw.RunUntil([&] { return reports.size() > had; }, 0.5);
+    }
+};
+
+TEST_F(RemoteConfigListenerTest, PushedChangeReportsTheChangedKeysOnce) {
+    tw.Advance(29.0);
+    EXPECT_EQ(server.Requests(), 1) << "checked before the interval";
+
+    server.ServeValues({{"nextAd", "4"}, {"appOpen", "2"}}, 2);
+    NextCheck();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].error, UpdateError::None);
+    EXPECT_EQ(reports[0].updatedKeys, (std::vector<std::string>{"appOpen", "banner", "nextAd"}));
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 2) << "not active until activated";
+    Wait(rc->ActivateAsync());
+    EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 4);
+
+    NextCheck();  // the same template again: nothing to report
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(RemoteConfigListenerTest, CheckErrorsAreReportedByKind) {
+    struct Case {
+        std::function<void()> arrange;
+        UpdateError error;
+    };
+    for (auto& c :
+         std::vector<Case>{{[&] { server.Serve("oops", 500); }, UpdateError::ConfigUpdateNotFetched},
+                           {[&] { server.Serve("[1, 2"); }, UpdateError::ConfigUpdateMessageInvalid}}) {
+        c.arrange();
+        NextCheck();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().error, c.error);
+        EXPECT_TRUE(reports.back().updatedKeys.empty());
+    }
+    EXPECT_EQ(rc->GetValue("banner").LongValue(), 1);
+
+    server.Stop();
+    tw.Advance(30.05);
+    ASSERT_TRUE(tw.RunUntil([&] { return reports.size() == 3; }));
+    EXPECT_EQ(reports.back().error, UpdateError::ConfigUpdateStreamError);
+}
+
+TEST_F(RemoteConfigListenerTest, RemovingTheLastListenerStopsTheChecks) {
+    rc->RemoveOnConfigUpdateListener(id);
+    server.ServeValues({{"nextAd", "9"}});
+    tw.Advance(95.0);
+    tw.RunUntil([] { return false; }, 0.2);
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_TRUE(reports.empty());
+}
+
+// --- reading values
+
+TEST(ConfigValueTest, WholeNumbers) {
+    struct Case {
+        const char* text;
+        int64_t value;
+    };
+    for (auto c : std::vector<Case>{{"2", 2},
+                                    {" -3 ", -3},
+                                    {"+7", 7},
+                                    {"007", 7},
+                                    {"4294967299", 4294967299LL},
+                                    {"9223372036854775807", INT64_MAX},
+                                    {"-9223372036854775808", INT64_MIN}})
+        EXPECT_EQ(ConfigValue(c.text, ConfigValue::ValueSource::RemoteValue).LongValue(), c.value) << c.text;
+    for (const char* bad : {"", " ", "abc", "1.5", "2e3", "0x10", "--1", "+", "1 2", "9223372036854775808"})
+        EXPECT_THROW(ConfigValue(bad, ConfigValue::ValueSource::RemoteValue).LongValue(), engine::FormatError)
+            << "'" << bad << "'";
+}
+
+TEST(ConfigValueTest, Booleans) {
+    for (const char* yes : {"true", "TRUE", "1", "t", "yes", "Y", "on", " true "})
+        EXPECT_TRUE(ConfigValue(yes, ConfigValue::ValueSource::RemoteValue).BooleanValue()) << yes;
+    for (const char* no : {"false", "0", "f", "No", "n", "OFF", ""})
+        EXPECT_FALSE(ConfigValue(no, ConfigValue::ValueSource::RemoteValue).BooleanValue()) << no;
+    for (const char* bad : {"2", "maybe", "truee", "-1"})
+        EXPECT_THROW(ConfigValue(bad, ConfigValue::ValueSource::RemoteValue).BooleanValue(),
+                     engine::FormatError)
+            << bad;
+}
+
+TEST(ConfigValueTest, AbsentKeyGivesTheStaticDefaults) {
+    auto rc = RemoteConfig::Create({});
+    ConfigValue v = rc->GetValue("nextAd");
+    EXPECT_EQ(v.Source(), ConfigValue::ValueSource::StaticValue);
+    EXPECT_EQ(v.LongValue(), 0);
+    EXPECT_FALSE(v.BooleanValue());
+    EXPECT_EQ(v.StringValue(), "");
+}
+
+}  // namespace
+}  // namespace sdk::remoteconfig
