@@ -1,0 +1,183 @@
+#include "app/App.h"
+
+#include <cctype>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/Autoplay.h"
+#include "app/ScreenWatcher.h"
+#include "engine/audio/Audio.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlDisplay.h"
+#include "engine/backend/sdl/SdlHaptics.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Event.h"
+#include "engine/device/Device.h"
+#include "engine/device/Network.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/Png.h"
+#include "engine/device/SettingsStore.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
+#include "sdk/ServicesConfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFixedStep = 1.0 / 60.0;
+
+int Fail(const std::string& why) {
+    engine::Log::Error("scrubbly: " + why);
+    return 1;
+}
+
+std::string Sanitize(std::string name) {
+    for (char& c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) c = '_';
+    return name;
+}
+
+class Screenshots {
+  public:
+    explicit Screenshots(std::string dir) : _dir(std::move(dir)) {}
+    bool enabled() const { return !_dir.empty(); }
+    bool Prepare() {
+        std::error_code ec;
+        fs::create_directories(_dir, ec);
+        if (ec)
+            engine::Log::Error("scrubbly: cannot create the screenshot folder " + _dir + ": " + ec.message());
+        return !ec;
+    }
+    void Save(engine::SdlDisplay& display, int64_t frame, const std::string& what) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%04d_f%06lld_", ++_count, static_cast<long long>(frame));
+        fs::path file = fs::path(_dir) / (name + Sanitize(what) + ".png");
+        if (engine::Png::SaveFile(file, display.ReadPixels()))
+            engine::Log::Info("screenshot " + file.string());
+    }
+
+  private:
+    std::string _dir;
+    int _count = 0;
+};
+
+}  // namespace
+
+int App::Run() {
+    const AppOptions& o = _options;
+    if (!o.logFile.empty()) {
+        auto sink = std::make_shared<engine::FileSink>(o.logFile);
+        if (!sink->ok()) return Fail("cannot open the log file " + o.logFile);
+        engine::Log::AddSink(sink);
+    }
+    engine::Event::SetTrace(o.traceEvents);
+    engine::Network::SetForcedOffline(o.offline);
+
+    const bool headless = o.headlessGiven ? o.headless : engine::SdlDisplay::NoDisplay();
+    engine::Device::SetHeadless(headless);
+
+    // Settings and analytics files.
+    fs::path dataDir = o.dataDir.empty() ? engine::Device::DefaultPersistentDataPath() : fs::path(o.dataDir);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+    engine::Device::SetPersistentDataPath(dataDir);
+    engine::PlayerPrefs::SetStore(std::make_shared<engine::SettingsStore>(dataDir / "settings.dat"));
+
+    engine::World::Options worldOptions;
+    if (!o.contentDir.empty()) {
+        if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
+        worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
+    }
+    engine::World world(std::move(worldOptions));
+
+    // Services configuration: --config, else services.json in the content.
+    if (!o.configFile.empty()) {
+        if (!fs::exists(o.configFile)) return Fail("no configuration file " + o.configFile);
+        sdk::ServicesConfig::Load(o.configFile);
+    } else if (auto found = world.assets().Resolve("services.json")) {
+        sdk::ServicesConfig::Load(found->string());
+    }
+
+    engine::SdlDisplay display;
+    engine::SdlDisplay::Options displayOptions;
+    displayOptions.headless = headless;
+    displayOptions.vsync = !o.fast;
+    std::string error;
+    if (!display.Open(displayOptions, &error)) return Fail("no display: " + error);
+    engine::SdlAudio::Install({.headless = headless});
+    engine::Haptics::SetBackend(std::make_shared<engine::SdlHaptics>());
+
+    Screenshots shots(o.screenshotDir);
+    if (shots.enabled() && !shots.Prepare()) return 1;
+
+    if (!o.sceneFile.empty()) {
+        // The build list still matters to scene switches; a missing one is fine here.
+        if (world.assets().Resolve("build.json")) world.LoadBuild("build.json");
+        if (!world.LoadSceneFile(o.sceneFile)) return Fail("scene " + o.sceneFile + " did not load");
+    } else {
+        if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
+            return Fail("build.json lists no scene");
+        world.LoadScene(0);
+    }
+
+    std::unique_ptr<Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<Autoplay>(Autoplay::Options{o.levels});
+
+    ScreenWatcher watcher;
+    engine::RenderList frame;
+    auto last = std::chrono::steady_clock::now();
+    std::string reason = "window closed";
+    while (true) {
+        if (!display.PumpEvents(world)) break;
+        if (bot) {
+            bot->Step(world, world.input());
+            if (bot->Finished()) {
+                reason = "autoplay finished";
+                break;
+            }
+        }
+        double dt = kFixedStep;
+        if (!o.fast) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        world.Step(dt);
+
+        frame.Collect(world);
+        const engine::Camera* camera = engine::Camera::main();
+        engine::Color background = camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1};
+        display.Render(frame, camera, background);
+        display.Present();
+
+        std::string shown;
+        if (shots.enabled() && watcher.Changed(world, &shown))
+            shots.Save(display, world.clock().frameCount, shown);
+
+        if (o.seconds && world.clock().unscaledTime >= *o.seconds - 1e-9) {
+            reason = "time limit";
+            break;
+        }
+        // Headless real-time runs have no vsync to pace them.
+        if (!o.fast && headless) {
+            auto spent = std::chrono::steady_clock::now() - last;
+            auto budget = std::chrono::duration<double>(kFixedStep);
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    if (shots.enabled()) shots.Save(display, world.clock().frameCount, "end");
+    engine::Log::Info("scrubbly: run ended (" + reason + ") after " +
+                      std::to_string(world.clock().frameCount) + " frames, " +
+                      std::to_string(world.clock().unscaledTime) + " s");
+    engine::Audio::SetBackend(nullptr);
+    engine::Haptics::SetBackend(nullptr);
+    return 0;
+}

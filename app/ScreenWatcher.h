@@ -1,0 +1,27 @@
+// Tells when the visible screen changes: a screen is a direct child of a
+// root Canvas, or any object carrying a UiPanel component; the visible set
+// is the screens active in the hierarchy. Used for --screenshots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+class ScreenWatcher {
+  public:
+    // True when the visible set differs from the last call's (none at
+    // first). `shown` names the screen that
+    // appeared last in this change, else the one that went away
+    // ("-Name"), for the file name.
+    bool Changed(engine::World& world, std::string* shown);
+    const std::vector<std::string>& visible() const { return _visible; }
+
+    // The visible screens' names, in hierarchy order.
+    static std::vector<std::string> VisibleScreens(engine::World& world);
+
+  private:
+    std::vector<std::string> _visible;
+};

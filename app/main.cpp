@@ -1,0 +1,22 @@
+// scrubbly: the game on the SDL2 front-end. See AppOptions::Usage.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppOptions.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = AppOptions::Parse(args, &error);
+    if (!options) {
+        std::fprintf(stderr, "scrubbly: %s\n\n%s", error.c_str(), AppOptions::Usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(AppOptions::Usage().c_str(), stdout);
+        return 0;
+    }
+    return App(std::move(*options)).Run();
+}

@@ -1,0 +1,47 @@
+// Paints a RenderList with one SDL renderer onto its current target, 540 x
+// 960 logical pixels. World items go through the camera; screen items are
+// already in pixels (y up, flipped here to SDL's y down). Pictures are
+// tinted with the item colour; a quad without a picture is a filled
+// rectangle; text comes from the text cache.
+#pragma once
+
+#include <SDL.h>
+
+#include "engine/backend/sdl/SdlTextCache.h"
+#include "engine/backend/sdl/SdlTextureCache.h"
+#include "engine/core/Math.h"
+#include "engine/render/RenderList.h"
+
+namespace engine {
+
+class Camera;
+
+class SdlRenderer {
+  public:
+    explicit SdlRenderer(SDL_Renderer* renderer);
+
+    // Clears to `background` and draws every item in order.
+    void Draw(const RenderList& list, const Camera* camera, Color background);
+    // Releases what the frame no longer uses (gone textures, stale strings).
+    void EndFrame();
+
+    SdlTextureCache& textures() { return _textures; }
+    SdlTextCache& text() { return _text; }
+    SDL_Renderer* sdl() const { return _renderer; }
+
+    // Screen rectangle (bottom-left origin) to SDL's top-left one.
+    static SDL_FRect ToSdl(Rect screen);
+
+  private:
+    void DrawQuad(const DrawItem& item, const SDL_FRect& dest);
+    void DrawText(const DrawItem& item, const SDL_FRect& dest);
+    void SetClip(const std::optional<Rect>& screenClip);
+
+    SDL_Renderer* _renderer;
+    SdlTextureCache _textures;
+    SdlTextCache _text;
+    bool _clipOn = false;
+    SDL_Rect _clip{};
+};
+
+}  // namespace engine
