@@ -36,7 +36,7 @@
 namespace engine {
 
 class ErasableSprite : public Component, public Renderable {
-public:
+  public:
     enum class BrushMode { Erase = 0, Restore = 1 };
 
     std::shared_ptr<Sprite> sprite;  // the picture erased or restored
@@ -91,7 +91,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void Build();
     EraseMask::Brush MaskBrush() const;
     EraseMask::Mode MaskMode() const;
