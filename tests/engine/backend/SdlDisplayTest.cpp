@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine/backend/sdl/SdlDisplay.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Pixels;
+using engine::SdlDisplay;
+using engine::Vec2;
+using engine::test::TestWorld;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// Screen point (bottom-left origin) of a read-back frame.
+Rgba At(const Pixels& p, int x, int yUp) {
+    int y = p.height - 1 - yUp;
+    const uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * p.width + x) * 4;
+    return {px[0], px[1], px[2], px[3]};
+}
+
+void ExpectColour(const Pixels& p, int x, int y, Rgba want, int tolerance = 3) {
+    Rgba got = At(p, x, y);
+    EXPECT_NEAR(got.r, want.r, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << "at " << x << "," << y;
+}
+
+class SdlHeadless : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(display.Open({.headless = true}, &error)) << error;
+        canvas = tw->CreateGameObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+    }
+    GameObject* Box(GameObject* parent, Vec2 centre, Vec2 size, Color colour) {
+        auto* g = tw->CreateGameObject("Box", parent);
+        auto* rt = g->AddComponent<engine::RectTransform>();
+        rt->SetAnchor({0, 0});
+        rt->anchoredPosition = centre;
+        rt->sizeDelta = size;
+        g->AddComponent<engine::Image>()->color = colour;
+        return g;
+    }
+    Pixels Draw() {
+        engine::RenderList list;
+        list.Collect(tw.world());
+        display.Render(list, engine::Camera::main(), {0, 0, 1, 1});
+        display.Present();
+        return display.ReadPixels();
+    }
+
+    TestWorld tw;
+    SdlDisplay display;
+    GameObject* canvas = nullptr;
+};
+
+TEST_F(SdlHeadless, DrawsWorldThenUiInScreenPixelsBottomUp) {
+    // A 4 x 2 picture (left red, right green) as a world sprite at the origin, 40 x 20 units.
+    auto texture = std::make_shared<engine::Texture>(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* px = texture->PixelAt(x, y);
+            px[0] = x < 2 ? 255 : 0;
+            px[1] = x < 2 ? 0 : 255;
+            px[3] = 255;
+        }
+    auto* sprite = tw->CreateGameObject("Sprite")->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::Sprite::FromTexture(texture);
+    sprite->size = {40, 20};
+    Box(canvas, {50, 30}, {100, 60}, {1, 1, 0, 1});    // yellow, bottom-left corner of the screen
+    Box(canvas, {255, 480}, {6, 6}, {1, 1, 1, 0.5f});  // half-transparent white over the sprite
+
+    Pixels p = Draw();
+    ASSERT_EQ(p.width, 540);
+    ASSERT_EQ(p.height, 960);
+    ExpectColour(p, 500, 900, {0, 0, 255, 255});         // cleared background
+    ExpectColour(p, 10, 10, {255, 255, 0, 255});         // bottom rows hold the bottom of the screen
+    ExpectColour(p, 256, 486, {255, 0, 0, 255});         // sprite's left half
+    ExpectColour(p, 285, 480, {0, 255, 0, 255});         // sprite's right half
+    ExpectColour(p, 255, 480, {255, 128, 128, 255}, 8);  // white at half opacity over red
+
+    // Moving the camera moves the world, not the UI.
+    auto* cam = tw->CreateGameObject("Cam")->AddComponent<engine::Camera>();
+    cam->transform().localPosition = {100, 0, -10};
+    p = Draw();
+    ExpectColour(p, 155, 480, {255, 0, 0, 255});
+    ExpectColour(p, 10, 10, {255, 255, 0, 255});
+}
+
+TEST_F(SdlHeadless, OnlyTheDirtyRectIsUploadedAgain) {
+    auto texture = std::make_shared<engine::Texture>(64, 64);
+    texture->Fill({1, 0, 0, 1});
+    auto* g = Box(canvas, {270, 480}, {64, 64}, {1, 1, 1, 1});
+    g->GetComponent<engine::Image>()->sprite = engine::Sprite::FromTexture(texture);
+    auto& cache = display.renderer()->textures();
+
+    Draw();
+    EXPECT_EQ(cache.uploadedPixels(), 64u * 64u);
+    cache.ResetStats();
+    Draw();
+    EXPECT_EQ(cache.uploadedPixels(), 0u);
+
+    // Paint a 4 x 2 blue patch at the top-left of the picture.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* px = texture->PixelAt(x, y);
+            px[0] = 0;
+            px[2] = 255;
+        }
+    texture->MarkDirty(0, 0, 4, 2);
+    Pixels p = Draw();
+    EXPECT_EQ(cache.uploadedPixels(), 8u);
+    ExpectColour(p, 239, 511, {0, 0, 255, 255});  // picture's top-left corner
+    ExpectColour(p, 260, 480, {255, 0, 0, 255});
+
+    // A picture that is gone leaves the cache.
+    g->GetComponent<engine::Image>()->sprite.reset();
+    texture.reset();
+    Draw();
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(SdlHeadless, TextIsDrawnInsideItsRectAndScrollViewsClip) {
+    auto* label = tw->CreateGameObject("Label", canvas);
+    auto* rt = label->AddComponent<engine::RectTransform>();
+    rt->SetAnchor({0, 0});
+    rt->anchoredPosition = {270, 800};
+    rt->sizeDelta = {400, 80};
+    auto* text = label->AddComponent<engine::Text>();
+    text->text = "Hello";
+    text->fontSize = 48;
+    text->bold = true;
+    text->color = {1, 1, 1, 1};
+
+    auto* view = Box(canvas, {270, 300}, {100, 100}, {0, 0, 0, 1});
+    view->AddComponent<engine::ScrollRect>();
+    Box(view, {50, 50}, {300, 40}, {1, 0, 0, 1});  // sticks out on both sides
+
+    Pixels p = Draw();
+    if (!display.renderer()->text().ok()) GTEST_SKIP() << "DejaVu fonts not installed";
+    int lit = 0, outside = 0;
+    for (int y = 760; y < 840; ++y)
+        for (int x = 70; x < 470; ++x)
+            if (At(p, x, y).r > 200) ++lit;
+    for (int y = 700; y < 760; ++y)
+        for (int x = 0; x < 540; ++x)
+            if (At(p, x, y).r > 200) ++outside;
+    EXPECT_GT(lit, 300);  // glyph pixels
+    EXPECT_EQ(outside, 0);
+    ExpectColour(p, 270, 300, {255, 0, 0, 255});
+    ExpectColour(p, 200, 300, {0, 0, 255, 255});  // clipped off: background shows
+    ExpectColour(p, 340, 300, {0, 0, 255, 255});
+}
+
+}  // namespace
