@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "app/ScreenWatcher.h"
+#include "engine/backend/test/TestWorld.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+
+namespace {
+
+using engine::test::TestWorld;
+
+TEST(ScreenWatcher, ScreensAreCanvasChildrenShownOrHidden) {
+    TestWorld tw;
+    auto* canvas = tw->CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* menu = tw->CreateGameObject("MainMenu", canvas);
+    auto* loading = tw->CreateGameObject("Loading", canvas);
+    tw->CreateGameObject("Button", menu);  // deeper objects are not screens
+    loading->SetActive(false);
+
+    ScreenWatcher w;
+    std::string shown;
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_EQ(shown, "MainMenu");
+    EXPECT_FALSE(w.Changed(tw.world(), &shown));
+    menu->transform.Find("Button")->SetActive(false);
+    EXPECT_FALSE(w.Changed(tw.world(), &shown));
+
+    loading->SetActive(true);
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_EQ(shown, "Loading");
+    loading->SetActive(false);
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_EQ(shown, "-Loading");
+    // Hiding the whole canvas hides its screens.
+    canvas->SetActive(false);
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_TRUE(w.visible().empty());
+}
+
+TEST(ScreenWatcher, AnObjectWithAUiPanelIsAScreenAnywhere) {
+    const engine::TypeDesc* panelType = engine::TypeRegistry::Global().Find("UiPanel");
+    if (!panelType) GTEST_SKIP() << "the game's UiPanel is not linked";
+    TestWorld tw;
+    auto* holder = tw->CreateGameObject("World");
+    auto* settings = tw->CreateGameObject("Settings", holder);
+    settings->SetActive(false);
+    settings->AttachComponent(panelType->create(), true);
+    ScreenWatcher w;
+    std::string shown;
+    EXPECT_FALSE(w.Changed(tw.world(), &shown));
+    settings->SetActive(true);
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_EQ(shown, "Settings");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Runs the built scrubbly binary: a headless fast run of the sandbox with
+// screenshots, bad options, and (when Xvfb is there) the windowed click test.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/device/Png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Binary() {
+    return fs::path(SCRUB_BIN_DIR) / "scrubbly";
+}
+
+int RunScrubbly(const std::string& args) {
+    std::string cmd = Binary().string() + " " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ScrubblyRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(Binary())) GTEST_SKIP() << "scrubbly is not built";
+        dir = fs::temp_directory_path() / ("scrubbly-run-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(ScrubblyRun, HeadlessFastRunEndsOnTimeWithScreenshots) {
+    fs::path shots = dir / "shots";
+    ASSERT_EQ(RunScrubbly("--headless --fast --seconds 2 --scene scenes/sandbox.json --screenshots " +
+                  shots.string() + " --data-dir " + (dir / "data").string()),
+              0);
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
+    ASSERT_GE(files.size(), 2u);  // the first screen and the end
+    std::sort(files.begin(), files.end());
+    EXPECT_NE(files.back().filename().string().find("_f000120_end"), std::string::npos) << files.back();
+    std::string error;
+    auto pixels = engine::Png::LoadFile(files.back(), &error);
+    ASSERT_TRUE(pixels) << error;
+    EXPECT_EQ(pixels->width, 540);
+    EXPECT_EQ(pixels->height, 960);
+}
+
+TEST_F(ScrubblyRun, BadOptionsFailAndHelpSucceeds) {
+    EXPECT_EQ(RunScrubbly("--help"), 0);
+    EXPECT_EQ(RunScrubbly("--no-such-option"), 2);
+    EXPECT_EQ(RunScrubbly("--headless --seconds"), 2);
+    EXPECT_NE(RunScrubbly("--headless --fast --seconds 1 --content " + (dir / "missing").string()), 0);
+    EXPECT_NE(RunScrubbly("--headless --fast --seconds 1 --scene scenes/none.json --data-dir " + dir.string()), 0);
+}
+
+TEST_F(ScrubblyRun, WindowTakesRealMouseClicksUnderXvfb) {
+    fs::path script =
+        fs::path(SCRUB_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "xvfb-click-test";
+    std::string cmd = script.string() + " " + Binary().string() + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 77) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    EXPECT_EQ(code, 0) << "run " << script << " " << Binary() << " to see why";
+}
+
+}  // namespace
