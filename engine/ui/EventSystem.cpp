@@ -124,8 +124,9 @@ void EventSystem::Route(World& world) {
             Vec2 d = pos - st.pressPos;
             if ((sc->horizontal && std::abs(d.x) > kDragThreshold) ||
                 (sc->vertical && std::abs(d.y) > kDragThreshold)) {
+                // The content catches up with the finger, threshold included.
                 st.scrolling = true;
-                sc->BeginDrag(pos);
+                sc->BeginDrag(st.pressPos);
                 if (Button* b = st.button.Get()) b->SetPressed(false);
                 st.button = nullptr;
             }

@@ -196,8 +196,8 @@ TEST(ScrollRect, DragScrollsWithinBoundsAndCancelsTheButtonClick) {
     // view spans x 120..420; content starts at 120 and is 600 wide.
     f.tw.Drag({170, 200}, {70, 200}, 10);
     EXPECT_EQ(clicks.count, 0);
-    // The drag takes over after the first 10-pixel step: 90 pixels of scrolling.
-    EXPECT_FLOAT_EQ(f.content->ScreenRect().x, 30);
+    // The content follows the finger the whole way, the first few pixels included.
+    EXPECT_FLOAT_EQ(f.content->ScreenRect().x, 20);
 
     f.tw.Drag({400, 200}, {-600, 200}, 10);  // far past the end: stops with the edges aligned
     EXPECT_FLOAT_EQ(f.content->ScreenRect().xMax(), 420);
