@@ -10,7 +10,9 @@
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
+#include "remoteconfig/Runtime/RemoteConfigManager.h"
 #include "sdk/analytics/Analytics.h"
+#include "sdk/remoteconfig/RemoteConfig.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ class ShippedSplash : public ::testing::Test {
         AdsManager::Instance = nullptr;
         AnalyticsManager::ResetClassState();
         sdk::analytics::Analytics::Reset();
+        sdk::remoteconfig::RemoteConfig::ResetDefaultInstance();
         engine::Network::SetOverride(std::nullopt);
         engine::Device::SetPersistentDataPath(_previousData);
     }
@@ -49,6 +52,7 @@ TEST_F(ShippedSplash, OpensWithTheFacadeAndReleaseAnalytics) {
     auto* analytics = tw->FindObjectOfType<AnalyticsManager>();
     ASSERT_NE(analytics, nullptr);
     EXPECT_EQ(analytics->analyticsEnvironment, AnalyticsManager::AnalyticsEnvironment::Release);
+    EXPECT_NE(tw->FindObjectOfType<RemoteConfigManager>(), nullptr);
     EXPECT_NE(tw->Find("/SplashCanvas/Title"), nullptr);
 }
 
