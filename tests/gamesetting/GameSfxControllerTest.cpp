@@ -9,6 +9,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/core/Errors.h"
+#include "engine/data/Prefab.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/haptics/Haptics.h"
 #include "tests/engine/device/TestDir.h"
@@ -236,6 +237,28 @@ TEST_F(GameSfxControllerTest, SwitchesReachThePlayingMusicAndSurviveARestartOnDi
     again->ChangeGameMusicState(State::UnPause);
     tw->Frame();
     EXPECT_EQ(backend->Playing().back().volume, 1.0f);
+}
+
+TEST_F(GameSfxControllerTest, ShippedTemplatePlaysTheMusicThroughTheMainMixer) {
+    auto backend = std::make_shared<engine::RecordingAudioBackend>();
+    engine::Audio::SetBackend(backend);
+    engine::PlayerPrefs::SetInt("Music", 1);
+    tw = std::make_unique<engine::test::TestWorld>();  // main mixer from the content folder
+    auto prefab = tw->world().assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
+    auto* object = tw->world().Instantiate(*prefab);
+    ASSERT_NE(object, nullptr);
+    tw->Frame();
+    auto* sfx = object->GetComponent<GameSfxController>();
+    ASSERT_NE(sfx, nullptr);
+    EXPECT_EQ(sfx->audioMixer, engine::Audio::MainMixer(tw->world()));
+    auto playing = backend->Playing();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].clip, "sounds/music_loop.wav");
+    EXPECT_TRUE(playing[0].loop);
+    EXPECT_EQ(playing[0].volume, 0.0f) << "stored off";
+    sfx->ChangeGameMusicState(State::UnPause);
+    tw->Frame();
+    EXPECT_GT(backend->Playing()[0].volume, 0.0f);
 }
 
 }  // namespace
