@@ -102,14 +102,15 @@ void Scheduler::Push(uint32_t index) {
     std::push_heap(_heap.begin(), _heap.end(), Later);
 }
 
-InvokeHandle Scheduler::Schedule(Component* owner, const OpDesc* op, double due, double interval) {
+InvokeHandle Scheduler::Insert(Object* owner, const OpDesc* op, std::function<void()> fn, double due,
+                               double interval) {
     uint32_t i = AllocSlot();
     Slot& s = _slots[i];
     s.live = true;
     s.owner = owner ? owner->handle() : nullptr;
     s.ownerKey = owner;
     s.op = op;
-    s.fn = nullptr;
+    s.fn = std::move(fn);
     s.due = due;
     s.interval = interval;
     s.nextSameKey = s.prevSameKey = kNone;
@@ -119,21 +120,12 @@ InvokeHandle Scheduler::Schedule(Component* owner, const OpDesc* op, double due,
     return {i, s.generation};
 }
 
+InvokeHandle Scheduler::Schedule(Component* owner, const OpDesc* op, double due, double interval) {
+    return Insert(owner, op, nullptr, due, interval);
+}
+
 InvokeHandle Scheduler::Schedule(Object* owner, std::function<void()> fn, double due, double interval) {
-    uint32_t i = AllocSlot();
-    Slot& s = _slots[i];
-    s.live = true;
-    s.owner = owner ? owner->handle() : nullptr;
-    s.ownerKey = owner;
-    s.op = nullptr;
-    s.fn = std::move(fn);
-    s.due = due;
-    s.interval = interval;
-    s.nextSameKey = s.prevSameKey = kNone;
-    ++_live;
-    Link(i);
-    Push(i);
-    return {i, s.generation};
+    return Insert(owner, nullptr, std::move(fn), due, interval);
 }
 
 bool Scheduler::Cancel(InvokeHandle h) {

@@ -74,6 +74,8 @@ class Scheduler {
         }
     };
 
+    InvokeHandle Insert(Object* owner, const OpDesc* op, std::function<void()> fn, double due,
+                        double interval);
     uint32_t AllocSlot();
     void FreeSlot(uint32_t index);
     void Link(uint32_t index);
