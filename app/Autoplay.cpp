@@ -1,13 +1,327 @@
-// Placeholder player: does nothing and never finishes. The real bot replaces this file.
+// The built-in player. Each frame it either plays the next frame of a pointer
+// script it made earlier (a tap, a drag along a path) or looks at the world
+// and makes a new one: Play on the main menu, Next and Continue on the
+// level-complete screens, a choice in the selection row and its Next button,
+// a zigzag over the pictures of an erase or restore tool, a tour of the
+// targets of a pushing tool, a tap on each dirt item. It reads positions and
+// states from the world but changes nothing there itself: everything goes
+// through the input state as a person's finger would.
+//
+// It counts a level as completed when a level-complete screen comes up; after
+// the requested number it presses Next once more and stops when the next
+// level has started, so a run that plays every level shows the wrap.
 #include "app/Autoplay.h"
 
-struct Autoplay::State {};
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Assets/Script/DragController.h"
+#include "Assets/Script/GameManager.h"
+#include "Assets/Script/ItemsButton.h"
+#include "Assets/Script/LevelManager.h"
+#include "Assets/Script/MaskingController.h"
+#include "Assets/Script/MouseDown.h"
+#include "Assets/Script/TriggerObjectChecker.h"
+#include "Assets/Script/UiManager.h"
+#include "adsmanager/Runtime/AdsManager.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/erase/ErasableSprite.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Pointer moves per frame while dragging, in screen pixels.
+constexpr float kDragStep = 44;
+// Frames a finger rests at a target or at the end of a stroke, so that the
+// activities' 0.1-second polls see it there.
+constexpr int kRestFrames = 9;
+// Frames to leave a freshly shown screen alone before pressing on it.
+constexpr int kSettleFrames = 6;
+
+struct PointerEvent {
+    enum class Kind { Down, Move, Up } kind;
+    Vec2 pos;
+};
+
+Vec2 WorldToScreen(Vec3 world) {
+    Vec3 s = engine::Camera::WorldToScreen(engine::Camera::main(), world);
+    return {s.x, s.y};
+}
+
+bool Active(const engine::GameObject* g) {
+    return g && !g->IsDestroyed() && g->activeInHierarchy();
+}
+
+bool Active(const engine::Ref<engine::GameObject>& r) {
+    return Active(r.Get());
+}
+
+// The first active button under `root` whose authored click reaches `op`.
+engine::Button* FindButton(engine::GameObject* root, const std::string& op) {
+    if (!Active(root)) return nullptr;
+    for (engine::Button* b : root->GetComponentsInChildren<engine::Button>()) {
+        if (!b->isActiveAndEnabled() || !b->interactable) continue;
+        for (const std::string& label : b->onClick.PersistentLabels())
+            if (label.find(op) != std::string::npos) return b;
+    }
+    return nullptr;
+}
+
+Vec2 CenterOf(const engine::GameObject* g) {
+    return engine::RectTransform::ScreenRectOf(g).center();
+}
+
+bool InsideScreen(Vec2 p) {
+    return p.x >= 1 && p.x <= engine::Screen::width - 1 && p.y >= 1 && p.y <= engine::Screen::height - 1;
+}
+
+}  // namespace
+
+struct Autoplay::State {
+    std::deque<std::vector<PointerEvent>> script;  // one entry per frame
+    int completed = 0;
+    bool completeScreenSeen = false;
+    bool wrapping = false;  // the last Next was pressed; waiting for the level after it
+    bool finished = false;
+    int settle = 0;
+    // Which erase pass a tool is on (the zigzag shifts each time).
+    const void* passTool = nullptr;
+    int pass = 0;
+    // The reward item is asked for once per selection row.
+    const void* rewardTriedRow = nullptr;
+
+    void Queue(std::vector<PointerEvent> frame) { script.push_back(std::move(frame)); }
+    void Wait(int frames) {
+        for (int i = 0; i < frames; ++i) script.push_back({});
+    }
+    void Tap(Vec2 p) {
+        Queue({{PointerEvent::Kind::Down, p}});
+        Queue({{PointerEvent::Kind::Up, p}});
+        Wait(2);
+    }
+    // A press at the first point, moves along the path (subdivided to
+    // kDragStep), a rest at each listed stop, and a release at the end.
+    void Drag(const std::vector<Vec2>& path, const std::vector<size_t>& restAt = {}) {
+        if (path.empty()) return;
+        Queue({{PointerEvent::Kind::Down, path[0]}});
+        Vec2 at = path[0];
+        for (size_t i = 1; i < path.size(); ++i) {
+            Vec2 to = path[i];
+            float len = (to - at).Length();
+            int steps = std::max(1, static_cast<int>(std::ceil(len / kDragStep)));
+            for (int s = 1; s <= steps; ++s)
+                Queue({{PointerEvent::Kind::Move, at + (to - at) * (static_cast<float>(s) / steps)}});
+            at = to;
+            if (std::find(restAt.begin(), restAt.end(), i) != restAt.end()) Wait(kRestFrames);
+        }
+        Wait(kRestFrames);
+        Queue({{PointerEvent::Kind::Up, at}});
+        Wait(2);
+    }
+};
 
 Autoplay::Autoplay(Options options) : _options(options), _state(std::make_unique<State>()) {}
 Autoplay::~Autoplay() = default;
 
-void Autoplay::Step(engine::World&, engine::InputState&) {}
-
 bool Autoplay::Finished() const {
-    return false;
+    return _state->finished;
+}
+
+void Autoplay::Step(engine::World& world, engine::InputState& input) {
+    State& s = *_state;
+    if (s.finished) return;
+    if (!s.script.empty()) {
+        for (const PointerEvent& e : s.script.front()) {
+            switch (e.kind) {
+                case PointerEvent::Kind::Down:
+                    input.QueueDown(e.pos);
+                    break;
+                case PointerEvent::Kind::Move:
+                    input.QueueMove(e.pos);
+                    break;
+                case PointerEvent::Kind::Up:
+                    input.QueueUp(e.pos);
+                    break;
+            }
+        }
+        s.script.pop_front();
+        return;
+    }
+
+    UiManager* ui = UiManager::Instance.Get();
+    GameManager* game = GameManager::Instance.Get();
+    LevelManager* levels = LevelManager::Instance.Get();
+    if (!ui || !game || !levels) return;  // still on the splash scene
+
+    // A full-screen ad holds the focus until it closes; screens that cover
+    // the game (loading, the fade) end by themselves.
+    if (!world.hasFocus() || Active(ui->loading) ||
+        (ui->blackScreen && Active(ui->blackScreen->gameObject())))
+        return;
+
+    // --- level-complete screens
+    bool completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);
+    if (completeUp && !s.completeScreenSeen) {
+        s.completeScreenSeen = true;
+        ++s.completed;
+        s.settle = kSettleFrames;
+        engine::Log::Info("Autoplay: level " + std::to_string(levels->currentLevelIndex() + 1) +
+                          " complete (" + std::to_string(s.completed) + " of " +
+                          std::to_string(_options.levels) + ")");
+    }
+    if (s.settle > 0) {
+        --s.settle;
+        return;
+    }
+    if (completeUp) {
+        if (engine::Button* b = FindButton(ui->newToolsUnlock.Get(), "UiManager.OnContinueButtonClick")) {
+            s.Tap(CenterOf(b->gameObject()));
+            s.settle = kSettleFrames;
+            return;
+        }
+        engine::Button* next = FindButton(ui->levelComplete.Get(), "UiManager.OnLevelCompleteNextPressed");
+        if (!next) next = FindButton(ui->levelCompleteNew.Get(), "UiManager.OnLevelCompleteNextPressed");
+        if (next) {
+            if (s.completed >= _options.levels) s.wrapping = true;
+            s.Tap(CenterOf(next->gameObject()));
+            s.completeScreenSeen = false;
+        }
+        return;
+    }
+
+    // --- main menu
+    if (Active(ui->mainMenu)) {
+        if (engine::Button* play = FindButton(ui->mainMenu.Get(), "UiManager.OnPlayButtonClick"))
+            s.Tap(CenterOf(play->gameObject()));
+        return;
+    }
+
+    engine::GameObject* level = levels->currentLevel().Get();
+    if (game->gameState != GameState::Gameplay || !Active(level)) return;
+    if (s.wrapping) {
+        engine::Log::Info("Autoplay: played " + std::to_string(s.completed) + " levels; level " +
+                          std::to_string(levels->currentLevelIndex() + 1) + " has started");
+        s.finished = true;
+        return;
+    }
+
+    // --- selection step: the Next button once something is chosen, else a choice
+    if (ui->nextButton && Active(ui->nextButton->gameObject())) {
+        s.Tap(CenterOf(ui->nextButton->gameObject()));
+        return;
+    }
+    if (Active(ui->scrollView) && ui->content) {
+        std::vector<ItemsButton*> items;
+        for (ItemsButton* item : ui->content->GetComponentsInChildren<ItemsButton>())
+            if (item->isActiveAndEnabled() && item->button) items.push_back(item);
+        if (!items.empty()) {
+            ItemsButton* pick = nullptr;
+            const void* row = items.front();
+            // A reward item first, once per row, when an ad can pay for it.
+            if (s.rewardTriedRow != row && AdsManager::Instance &&
+                AdsManager::Instance->CheckRewardIsAvailable())
+                for (ItemsButton* item : items)
+                    if (item->GetButtonType() == ItemsButton::ButtonType::RewardItem) pick = item;
+            if (pick) {
+                s.rewardTriedRow = row;
+            } else {
+                for (ItemsButton* item : items)
+                    if (item->GetButtonType() == ItemsButton::ButtonType::SimpleItem) {
+                        pick = item;
+                        break;
+                    }
+            }
+            if (pick) {
+                s.Tap(CenterOf(pick->gameObject()));
+                s.Wait(20);
+                return;
+            }
+        }
+    }
+
+    // --- tools
+    for (DragController* tool : level->GetComponentsInChildren<DragController>()) {
+        if (!tool->isActiveAndEnabled() || !tool->isDragDone) continue;
+        Vec2 toolAt = WorldToScreen(tool->transform().position());
+
+        if (auto* masking = tool->GetComponent<MaskingController>()) {
+            if (s.passTool != tool) {
+                s.passTool = tool;
+                s.pass = 0;
+            }
+            const std::vector<bool>& done = masking->progressCheck();
+            std::vector<Vec2> path;
+            for (size_t i = 0; i < masking->maskingScratchCard.size(); ++i) {
+                engine::ErasableSprite* card = masking->maskingScratchCard[i].Get();
+                if (!card || (i < done.size() && done[i])) continue;
+                // Rows one brush radius apart, shifted by half a row on every
+                // other pass, across the picture and a little beyond its edges.
+                engine::Bounds b = card->bounds();
+                float rowGap = std::max(12.0f, card->brushRadius * 1.1f);
+                float margin = card->brushRadius * 0.5f;
+                float left = b.center.x - b.extents.x - margin, right = b.center.x + b.extents.x + margin;
+                float top = b.center.y + b.extents.y + margin, bottom = b.center.y - b.extents.y - margin;
+                float offset = (s.pass % 2) * rowGap * 0.5f;
+                bool leftToRight = true;
+                for (float y = top - offset; y >= bottom - rowGap * 0.5f; y -= rowGap) {
+                    Vec2 a = WorldToScreen({leftToRight ? left : right, y, 0});
+                    Vec2 c = WorldToScreen({leftToRight ? right : left, y, 0});
+                    path.push_back(a);
+                    path.push_back(c);
+                    leftToRight = !leftToRight;
+                }
+            }
+            for (Vec2& p : path) {
+                p.x = std::clamp(p.x, 2.0f, engine::Screen::width - 2.0f);
+                p.y = std::clamp(p.y, 2.0f, engine::Screen::height - 2.0f);
+            }
+            if (path.empty()) path.push_back(toolAt);
+            // The press must land off the screens' widgets or no drag starts.
+            if (engine::EventSystem::IsPointerOverUIObject(world, path.front()))
+                path.insert(path.begin(), toolAt);
+            ++s.pass;
+            s.Drag(path);
+            return;
+        }
+
+        if (auto* trigger = tool->GetComponent<TriggerObjectChecker>()) {
+            std::vector<Vec2> path{toolAt};
+            std::vector<size_t> rests;
+            for (auto& target : trigger->triggerObject) {
+                if (!target || !Active(target->gameObject())) continue;
+                Vec2 p = WorldToScreen(target->bounds().center);
+                if (!InsideScreen(p)) continue;
+                path.push_back(p);
+                rests.push_back(path.size() - 1);
+            }
+            if (path.size() == 1) path.push_back(toolAt + Vec2{0, 1});
+            s.Drag(path, rests);
+            return;
+        }
+    }
+
+    // --- tappable items with a live collider
+    for (MouseDown* tap : level->GetComponentsInChildren<MouseDown>()) {
+        if (!tap->isActiveAndEnabled()) continue;
+        auto* collider = tap->GetComponent<engine::Collider2D>();
+        if (!collider || !collider->isActiveAndEnabled()) continue;
+        Vec2 p = WorldToScreen(collider->bounds().center);
+        if (!InsideScreen(p)) continue;
+        s.Tap(p);
+        s.Wait(4);
+        return;
+    }
 }

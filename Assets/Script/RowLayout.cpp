@@ -1,14 +1,21 @@
 #include "Assets/Script/RowLayout.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 
 ENGINE_REGISTER_COMPONENT(RowLayout)
+ENGINE_REGISTER_SYSTEM(LateUpdate, "game.rowLayout", ::RowLayout::ArrangeAll)
 
 void RowLayout::Describe(engine::TypeInfo<RowLayout>& t) {
     t.Field("spacing", &RowLayout::spacing);
     t.Field("padding", &RowLayout::padding);
     t.Operation("Arrange", &RowLayout::Arrange);
+}
+
+void RowLayout::ArrangeAll(engine::World& world) {
+    for (RowLayout* row : world.FindObjectsOfType<RowLayout>())
+        if (row->enabled()) row->Arrange();
 }
 
 void RowLayout::Arrange() {
