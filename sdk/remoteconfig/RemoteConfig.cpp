@@ -158,9 +158,10 @@ std::shared_ptr<RemoteConfig> RemoteConfig::DefaultInstance() {
 
 void RemoteConfig::ResetDefaultInstance() {
     std::shared_ptr<RemoteConfig> old;
-    std::lock_guard lock(g_instancesMutex);
-    old = std::move(g_default);
-    g_default.reset();
+    {
+        std::lock_guard lock(g_instancesMutex);
+        old = std::move(g_default);
+    }
 }
 
 std::shared_ptr<RemoteConfig> RemoteConfig::Create(Settings settings) {

@@ -49,6 +49,7 @@ class RemoteConfigManagerTest : public ::testing::Test {
         RemoteConfig::ResetDefaultInstance();
         sdk::ServicesConfig::Set(nlohmann::json::object());
         engine::PlayerPrefs::SetStore(nullptr);
+        engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
     }
     void ClearNotifications() {
         RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();

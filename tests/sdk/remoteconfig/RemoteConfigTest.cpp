@@ -220,6 +220,7 @@ TEST_F(RemoteConfigClientTest, ShippedConfigurationReadsTheShippedTemplate) {
     EXPECT_NO_THROW(rc->GetValue("adaptiveBanner").BooleanValue());
     EXPECT_NO_THROW(rc->GetValue("internetConnectivity").BooleanValue());
     ServicesConfig::Set(nlohmann::json::object());
+    engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
 }
 
 // --- the real-time update listener
