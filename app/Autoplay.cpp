@@ -51,11 +51,6 @@ constexpr int kRestFrames = 9;
 // Frames to leave a freshly shown screen alone before pressing on it.
 constexpr int kSettleFrames = 6;
 
-struct PointerEvent {
-    enum class Kind { Down, Move, Up } kind;
-    Vec2 pos;
-};
-
 Vec2 WorldToScreen(Vec3 world) {
     Vec3 s = engine::Camera::WorldToScreen(engine::Camera::main(), world);
     return {s.x, s.y};
@@ -91,6 +86,10 @@ bool InsideScreen(Vec2 p) {
 }  // namespace
 
 struct Autoplay::State {
+    struct PointerEvent {
+        enum class Kind { Down, Move, Up } kind;
+        Vec2 pos;
+    };
     std::deque<std::vector<PointerEvent>> script;  // one entry per frame
     int completed = 0;
     bool completeScreenSeen = false;
@@ -141,6 +140,7 @@ bool Autoplay::Finished() const {
 }
 
 void Autoplay::Step(engine::World& world, engine::InputState& input) {
+    using PointerEvent = State::PointerEvent;
     State& s = *_state;
     if (s.finished) return;
     if (!s.script.empty()) {

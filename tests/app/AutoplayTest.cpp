@@ -1,0 +1,154 @@
+// The autoplay bot end to end: the shipped build (splash, then the main scene
+// with its nine levels) played through pointer events only, in process on
+// the test backend and as the scrubbly binary with screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Assets/Script/LevelManager.h"
+#include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
+#include "engine/device/Device.h"
+#include "engine/device/PlayerPrefs.h"
+#include "gamesetting/Runtime/GameSfxController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The level events of a log, in order: "1s" for Level_1_started, "1c" for Level_1_Completed.
+std::vector<std::string> LevelEvents(const std::vector<std::string>& lines) {
+    static const std::regex event(R"(Level_(\d+)_(started|Completed))");
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.find("Firebase Event Triggered") == std::string::npos) continue;
+        std::smatch m;
+        if (std::regex_search(line, m, event)) out.push_back(m[1].str() + (m[2] == "started" ? "s" : "c"));
+    }
+    return out;
+}
+
+// Starting from level `first` (1-based), `count` completions and the start after them.
+std::vector<std::string> ExpectedEvents(int first, int count, int levelCount) {
+    std::vector<std::string> out;
+    int level = first;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(std::to_string(level) + "s");
+        out.push_back(std::to_string(level) + "c");
+        level = level % levelCount + 1;
+    }
+    out.push_back(std::to_string(level) + "s");
+    return out;
+}
+
+class TempDir {
+  public:
+    explicit TempDir(const std::string& tag)
+        : path(fs::temp_directory_path() / ("scrubbly-" + tag + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+struct InProcessCase {
+    int storedLevel;  // 0-based, as the "Level" setting holds it
+    int levels;
+};
+
+class AutoplayInProcess : public ::testing::TestWithParam<InProcessCase> {};
+
+TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
+    const InProcessCase& c = GetParam();
+    TempDir data("autoplay");
+    engine::Device::SetPersistentDataPath(data.path);
+    engine::PlayerPrefs::DeleteAll();
+    if (c.storedLevel) engine::PlayerPrefs::SetInt("Level", c.storedLevel);
+
+    engine::test::TestWorld tw;
+    ASSERT_TRUE(tw->LoadBuild("build.json"));
+    tw->LoadScene(0);
+    tw.Frame();
+    // The sound controller normally comes with the splash scene; a build
+    // without it still gets one so the game's feedback calls have a target.
+    if (!GameSfxController::Instance) {
+        auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
+        engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
+    }
+
+    Autoplay bot({c.levels});
+    int frames = 0;
+    while (!bot.Finished() && frames < 60 * 400) {
+        bot.Step(tw.world(), tw->input());
+        tw.Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
+
+    std::vector<std::string> lines;
+    for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
+    int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
+    EXPECT_EQ(levelCount, 9);
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, c.levels, levelCount));
+    // Every completion stored the next index; the start after the last one wrapped it.
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + c.levels) % levelCount);
+    EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
+    engine::PlayerPrefs::DeleteAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
+                         ::testing::Values(InProcessCase{0, 9},
+                                           // From the last level: it wraps to the first one and goes on.
+                                           InProcessCase{8, 2}));
+
+// The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
+TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
+    fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
+    if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
+    TempDir dir("autoplay-run");
+    fs::path shots = dir.path / "out", log = dir.path / "run.log";
+    // A bot that gets stuck ends at the time limit instead of hanging the test.
+    std::string cmd = binary.string() +
+                      " --headless --fast --autoplay --levels 9 --seconds 300 --screenshots " +
+                      shots.string() + " --data-dir " + (dir.path / "data").string() + " --log " +
+                      log.string() + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(1, 9, 9));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("(autoplay finished)") != std::string::npos;
+    }));
+
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    auto count = [&](const std::string& fragment) {
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
+    };
+    // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
+    EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
+    // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
+    EXPECT_EQ(count("_LevelComplete.png"), 8);
+    EXPECT_EQ(count("_LevelCompleteNew"), 1);
+    EXPECT_EQ(count("_NewToolsUnlock"), 1);
+    // The erase and restore levels also show the moment their picture is finished.
+    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
+}
+
+}  // namespace
