@@ -1,0 +1,104 @@
+// The shipped main scene and level list: everything they name resolves, the
+// screens start as the game expects, and each level's content comes up
+// inside the game scene without a load error.
+#include <gtest/gtest.h>
+
+#include "Assets/Script/CompletionCheck.h"
+#include "Assets/Script/DragController.h"
+#include "Assets/Script/IndicationHandler.h"
+#include "Assets/Script/LevelData.h"
+#include "Assets/Script/MaskingController.h"
+#include "Assets/Script/SelectionHandler.h"
+#include "ScreensFixture.h"
+#include "engine/data/Prefab.h"
+#include "engine/erase/ErasableSprite.h"
+
+namespace {
+
+TEST(MainScene, LoadsWithEveryScreenWiredAndOnlyTheMenuShown) {
+    engine::test::TestWorld tw;
+    ASSERT_TRUE(tw->LoadSceneFile("scenes/main.json"));
+    UiManager* ui = tw->FindObjectOfType<UiManager>();
+    ASSERT_NE(ui, nullptr);
+    for (auto* screen :
+         {ui->mainMenu.Get(), ui->gameplay.Get(), ui->progressLoadingBar.Get(), ui->scrollView.Get(),
+          ui->content.Get(), ui->newToolsUnlock.Get(), ui->settingsPanel.Get(), ui->loading.Get(),
+          ui->levelComplete.Get(), ui->levelCompleteNew.Get()})
+        EXPECT_NE(screen, nullptr);
+    EXPECT_TRUE(ui->progressLoadingFillBar && ui->processIcon && ui->nextButton && ui->toolsUnlockIcon &&
+                ui->toolsUnlockText && ui->loadingFillBar && ui->levelCompleteIcon && ui->blackScreen &&
+                ui->activityCompleteParticles && ui->buttonPrefab);
+    EXPECT_EQ(ui->levelCompleteNewIcons.size(), 3u);
+
+    EXPECT_TRUE(ui->mainMenu->activeSelf());
+    for (auto* hidden :
+         {ui->gameplay.Get(), ui->progressLoadingBar.Get(), ui->scrollView.Get(), ui->newToolsUnlock.Get(),
+          ui->settingsPanel.Get(), ui->loading.Get(), ui->levelComplete.Get(), ui->levelCompleteNew.Get(),
+          ui->blackScreen->gameObject(), ui->nextButton->gameObject()})
+        EXPECT_FALSE(hidden->activeSelf()) << hidden->Path();
+
+    auto* levels = tw->FindObjectOfType<LevelManager>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_TRUE(levels->levelData);
+    EXPECT_FALSE(tw.log().ContainsError(""));
+}
+
+class LevelContentTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
+    ScreensFixture f;
+    auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
+    ASSERT_EQ(data->levels.size(), 9u);
+    const Level& level = data->levels[GetParam()];
+    ASSERT_TRUE(level.levelPrefab);
+    ASSERT_TRUE(level.levelCompleteSprite);
+    ASSERT_TRUE(level.premiumLevelCompleteSprite);
+    if (level.isNewLevelComplete) {
+        EXPECT_GE(level.levelCompleteSprites.size(), f.ui->levelCompleteNewIcons.size());
+    }
+    if (level.newToolUnlockCheck) {
+        EXPECT_TRUE(level.toolUnlockSprite && !level.toolUnlockName.empty());
+    }
+
+    f.ui->buttonPrefab = f.tw->assets().Load<engine::Prefab>("templates/selection_button.json");
+    f.Begin();
+    engine::GameObject* root = f.tw->Instantiate(*level.levelPrefab);
+    ASSERT_NE(root, nullptr);
+    f.tw.Frames(2);
+    for (const auto& line : f.tw.log().Lines())
+        EXPECT_NE(line.level, engine::LogLevel::Error) << "level " << GetParam() + 1 << ": " << line.text;
+    EXPECT_NE(root->GetComponent<CompletionCheck>(), nullptr);
+    // Every erase or restore tool names pictures that exist and are drawn.
+    for (auto* masking : root->GetComponentsInChildren<MaskingController>(true)) {
+        EXPECT_FALSE(masking->maskingScratchCard.empty());
+        for (auto& card : masking->maskingScratchCard) {
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(card->hasRenderer());
+        }
+        EXPECT_NE(masking->GetComponent<DragController>(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, 9),
+                         [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
+
+TEST(LevelList, TogetherTheLevelsUseEveryActivityAndFlow) {
+    engine::test::TestWorld tw;
+    auto data = tw->assets().Load<LevelData>("levels/LevelData.json");
+    int newTool = 0, row = 0;
+    std::string all;
+    for (const Level& level : data->levels) {
+        newTool += level.newToolUnlockCheck;
+        row += level.isNewLevelComplete && !level.newToolUnlockCheck;
+        all += level.levelPrefab->object.dump();
+    }
+    EXPECT_GE(newTool, 1);
+    EXPECT_GE(row, 1);
+    for (const char* piece :
+         {"\"Erase\"", "\"Restore\"", "TriggerObjectChecker", "DirtItems", "MiniActivitiesCompletion",
+          "SelectionHandler", "RewardItem", "premiumObjectCheck", "PlayBlackScreenTransition",
+          "IndicationHandler", "BecameInvisible", "PlayParticles"})
+        EXPECT_NE(all.find(piece), std::string::npos) << piece;
+}
+
+}  // namespace
