@@ -9,16 +9,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "Assets/Script/LevelManager.h"
+#include "Assets/Script/UiManager.h"
+#include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/IAdsProvider.h"
 #include "app/Autoplay.cpp"  // the app's sources are not a module
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
 #include "engine/device/PlayerPrefs.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +67,64 @@ class TempDir {
     fs::path path;
 };
 
+// Starts the shipped build on a test world, with the stored level index set.
+void StartBuild(engine::test::TestWorld& tw, const fs::path& data, int storedLevel) {
+    engine::Device::SetPersistentDataPath(data);
+    engine::PlayerPrefs::DeleteAll();
+    if (storedLevel) engine::PlayerPrefs::SetInt("Level", storedLevel);
+    ASSERT_TRUE(tw->LoadBuild("build.json"));
+    tw->LoadScene(0);
+    tw.Frame();
+    // The sound controller normally comes with the splash scene; a build
+    // without it still gets one so the game's feedback calls have a target.
+    if (!GameSfxController::Instance) {
+        auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
+        engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
+    }
+}
+
+// A rewarded ad that is always there: showing it takes the focus for half a
+// second, then hands the reward over and gives the focus back.
+class AlwaysRewarded : public IAdsProvider {
+  public:
+    explicit AlwaysRewarded(engine::World& world) : _world(world) {}
+    int shown = 0;
+    void Tick() {
+        if (_framesLeft > 0 && --_framesLeft == 0) {
+            _world.SetApplicationFocus(true);
+            if (_onComplete) _onComplete("reward");
+            _onComplete = nullptr;
+        }
+    }
+    bool ShowRewardedAd(AdCallback onComplete, AdCallback, AdCallback) override {
+        ++shown;
+        _onComplete = std::move(onComplete);
+        _framesLeft = 30;
+        _world.SetApplicationFocus(false);
+        return true;
+    }
+    bool CheckRewardIsAvailable() override { return _framesLeft == 0; }
+    void Initialize() override {}
+    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
+    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
+    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
+    void LoadBannerAD() override {}
+    void LoadInterstitialAD() override {}
+    void LoadRewardedAD() override {}
+    void LoadAppOpenAD() override {}
+    bool CheckInterstitialIsAvailable() override { return false; }
+    bool CheckStaticInterstitialIsAvailable() override { return false; }
+    bool CheckBannerIsAvailable() override { return false; }
+    void HideBanner() override {}
+    void ShowHideBanner() override {}
+    void DestroyBanner() override {}
+
+  private:
+    engine::World& _world;
+    AdCallback _onComplete;
+    int _framesLeft = 0;
+};
+
 struct InProcessCase {
     int storedLevel;  // 0-based, as the "Level" setting holds it
     int levels;
@@ -71,20 +135,8 @@ class AutoplayInProcess : public ::testing::TestWithParam<InProcessCase> {};
 TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     const InProcessCase& c = GetParam();
     TempDir data("autoplay");
-    engine::Device::SetPersistentDataPath(data.path);
-    engine::PlayerPrefs::DeleteAll();
-    if (c.storedLevel) engine::PlayerPrefs::SetInt("Level", c.storedLevel);
-
     engine::test::TestWorld tw;
-    ASSERT_TRUE(tw->LoadBuild("build.json"));
-    tw->LoadScene(0);
-    tw.Frame();
-    // The sound controller normally comes with the splash scene; a build
-    // without it still gets one so the game's feedback calls have a target.
-    if (!GameSfxController::Instance) {
-        auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
-        engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
-    }
+    StartBuild(tw, data.path, c.storedLevel);
 
     Autoplay bot({c.levels});
     int frames = 0;
@@ -110,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
                          ::testing::Values(InProcessCase{0, 9},
                                            // From the last level: it wraps to the first one and goes on.
                                            InProcessCase{8, 2}));
+
+TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPicture) {
+    TempDir data("autoplay-reward");
+    std::optional<AlwaysRewarded> ads;  // outlives the world, as an adapter must outlive the facade
+    engine::test::TestWorld tw;
+    StartBuild(tw, data.path, 5);  // the cake, whose star is a reward item
+    ads.emplace(tw.world());
+    ASSERT_TRUE(AdsManager::Instance);
+    AdsManager::Instance->AddAdsProvider(&*ads);
+
+    Autoplay bot({1});
+    std::shared_ptr<engine::Sprite> shownPicture;
+    for (int frames = 0; !bot.Finished() && frames < 60 * 120; ++frames) {
+        bot.Step(tw.world(), tw->input());
+        tw.Frame();
+        ads->Tick();
+        if (UiManager::Instance && UiManager::Instance->levelComplete->activeSelf() && !shownPicture)
+            shownPicture = UiManager::Instance->levelCompleteIcon->sprite;
+    }
+    ASSERT_TRUE(bot.Finished());
+    EXPECT_EQ(ads->shown, 1);
+    ASSERT_TRUE(shownPicture);
+    EXPECT_EQ(shownPicture, LevelManager::Instance->levelData->levels[5].premiumLevelCompleteSprite);
+    engine::PlayerPrefs::DeleteAll();
+}
 
 // The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
 TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
