@@ -172,7 +172,8 @@ void UiManager::PlayFadingEffect(std::function<void()> callback) {
     overlay->gameObject()->SetActive(true);
     overlay->color.a = 0;
     engine::Tween::Fade(overlay.Get(), 1.0f, 1.0f).OnComplete([overlay, callback = std::move(callback)] {
-        if (callback) callback();
+        // Whatever the callback does, the overlay still clears.
+        if (callback) engine::World::Guard("UiManager.PlayFadingEffect callback", callback);
         if (!overlay) return;
         engine::Tween::Fade(overlay.Get(), 0.0f, 1.0f).OnComplete([overlay] {
             if (overlay) overlay->gameObject()->SetActive(false);
