@@ -39,13 +39,12 @@ engine::Routine AnalyticsManager::AssignDelay() {
     co_await engine::WaitForSeconds{0.1f};
     engine::Ref<AnalyticsManager> self(this);
     sdk::analytics::App::CheckAndFixDependenciesAsync([self](sdk::analytics::App::DependencyStatus status) {
-        // The answer belongs to the component that asked; it is lost with it.
-        if (auto* me = self.Get()) me->OnDependencyStatus(status);
+        if (auto* me = self.Get()) me->_dependencyStatus = status;
+        OnDependencyStatus(status);
     });
 }
 
 void AnalyticsManager::OnDependencyStatus(sdk::analytics::App::DependencyStatus status) {
-    _dependencyStatus = status;
     if (status == sdk::analytics::App::DependencyStatus::Available) {
         InitializeFirebase();
     } else {

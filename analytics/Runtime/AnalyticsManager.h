@@ -7,6 +7,7 @@
 // units and, in Development, keeps the one-argument form from the client.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 class AnalyticsManager : public engine::Component {
   public:
-    enum class AnalyticsEnvironment { Development = 0, Release = 1 };
+    enum class AnalyticsEnvironment : int32_t { Development = 0, Release = 1 };
 
     AnalyticsEnvironment analyticsEnvironment = AnalyticsEnvironment::Development;
 
@@ -45,9 +46,11 @@ class AnalyticsManager : public engine::Component {
 
   private:
     engine::Routine AssignDelay();
-    void OnDependencyStatus(sdk::analytics::App::DependencyStatus status);
-    void InitializeFirebase();
-    void AnalyticsLogin();
+    // The start-up after the check is class-wide; it goes on even when the
+    // component that asked is gone by the time the answer arrives.
+    static void OnDependencyStatus(sdk::analytics::App::DependencyStatus status);
+    static void InitializeFirebase();
+    static void AnalyticsLogin();
     // Rewrites the name in place; false (after the error line) when too long.
     static bool PrepareEventName(std::string& eventName);
 

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "analytics/Runtime/AnalyticsManager.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefab.h"
@@ -18,6 +20,27 @@
 namespace {
 
 using sdk::analytics::Analytics;
+
+// Keeps every thread of the shared worker pool busy until released, so work
+// queued meanwhile (the dependency check) cannot answer before the test says.
+class WorkerHold {
+  public:
+    WorkerHold() {
+        for (int i = 0; i < engine::WorkerPool::Shared().ThreadCount(); ++i)
+            engine::WorkerPool::Shared().Run([released = _released] { released.wait(); });
+    }
+    ~WorkerHold() { Release(); }
+    void Release() {
+        if (_done) return;
+        _done = true;
+        _promise.set_value();
+    }
+
+  private:
+    std::promise<void> _promise;
+    std::shared_future<void> _released = _promise.get_future().share();
+    bool _done = false;
+};
 
 std::vector<std::string> RecordedNames() {
     std::vector<std::string> names;
@@ -56,9 +79,11 @@ class AnalyticsFacade : public ::testing::Test {
         engine::GameObject* g = tw->Instantiate(engine::Prefab{"analytics.json", "Analytics", obj});
         return g ? g->GetComponent<AnalyticsManager>() : nullptr;
     }
-    // Start-up through the client's asynchronous check, up to readiness.
+    // Start-up through the client's asynchronous check, up to readiness: the
+    // 0.1 seconds of game time by hand, then only the worker's answer awaited.
     AnalyticsManager* CreateReady(const char* environment) {
         AnalyticsManager* m = Create(environment);
+        tw.Advance(0.1);
         EXPECT_TRUE(tw.RunUntil([] { return AnalyticsManager::FirebaseInitialized; }));
         tw.log().Clear();
         return m;
@@ -123,6 +148,20 @@ TEST_F(AnalyticsFacade, FailedDependencyCheckLeavesTheFacadeNotReadyForTheRun) {
     AnalyticsManager::TriggerFirebaseEvent("Level_1_started");
     EXPECT_TRUE(tw.log().Lines().empty());
     EXPECT_TRUE(RecordedNames().empty());
+}
+
+TEST_F(AnalyticsFacade, AnswerArrivingAfterTheComponentIsGoneStillStartsTheClient) {
+    bool announced = false;
+    AnalyticsManager::OnFirebaseInitialized.AddListener([&] { announced = true; });
+    WorkerHold hold;
+    AnalyticsManager* m = Create("Release");
+    tw.Advance(0.2);  // the check is asked for and waits behind the held workers
+    engine::Destroy(m->gameObject());
+    hold.Release();
+    ASSERT_TRUE(tw.RunUntil([] { return AnalyticsManager::FirebaseInitialized; }));
+    EXPECT_TRUE(announced);
+    EXPECT_TRUE(Analytics::AnalyticsCollectionEnabled());
+    EXPECT_EQ(RecordedNames(), std::vector<std::string>{"login"});
 }
 
 TEST_F(AnalyticsFacade, EventsBeforeReadinessAreLostWithoutATrace) {
