@@ -13,6 +13,7 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -50,6 +51,8 @@ constexpr float kDragStep = 44;
 constexpr int kRestFrames = 9;
 // Frames to leave a freshly shown screen alone before pressing on it.
 constexpr int kSettleFrames = 6;
+// Frames without anything to do before the bot looks for a close button.
+constexpr int kIdleFramesBeforeClose = 240;
 
 Vec2 WorldToScreen(Vec3 world) {
     Vec3 s = engine::Camera::WorldToScreen(engine::Camera::main(), world);
@@ -96,6 +99,7 @@ struct Autoplay::State {
     bool wrapping = false;  // the last Next was pressed; waiting for the level after it
     bool finished = false;
     int settle = 0;
+    int idleFrames = 0;
     // Which erase pass a tool is on (the zigzag shifts each time).
     const void* passTool = nullptr;
     int pass = 0;
@@ -130,6 +134,8 @@ struct Autoplay::State {
         Queue({{PointerEvent::Kind::Up, at}});
         Wait(2);
     }
+    // Looks at the world and queues what to do next, if anything.
+    void Decide(engine::World& world, int levelsToPlay);
 };
 
 Autoplay::Autoplay(Options options) : _options(options), _state(std::make_unique<State>()) {}
@@ -161,6 +167,32 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
         return;
     }
 
+    s.Decide(world, _options.levels);
+    if (!s.script.empty()) {
+        s.idleFrames = 0;
+        return;
+    }
+    // Long with nothing to do: something covers the game that the bot does
+    // not know (a panel, an ad with its own close button). Close it the way
+    // a person would.
+    if (++s.idleFrames < kIdleFramesBeforeClose) return;
+    s.idleFrames = 0;
+    engine::Button* close = nullptr;
+    for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
+        if (!b->interactable) continue;
+        std::string path = b->gameObject()->Path();
+        std::transform(path.begin(), path.end(), path.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (path.find("close") != std::string::npos) close = b;  // the one made last is on top
+    }
+    if (close) {
+        engine::Log::Info("Autoplay: nothing to do for a while; pressing " + close->gameObject()->Path());
+        s.Tap(CenterOf(close->gameObject()));
+    }
+}
+
+void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
+    State& s = *this;
     UiManager* ui = UiManager::Instance.Get();
     GameManager* game = GameManager::Instance.Get();
     LevelManager* levels = LevelManager::Instance.Get();
@@ -180,7 +212,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
         s.settle = kSettleFrames;
         engine::Log::Info("Autoplay: level " + std::to_string(levels->currentLevelIndex() + 1) +
                           " complete (" + std::to_string(s.completed) + " of " +
-                          std::to_string(_options.levels) + ")");
+                          std::to_string(levelsToPlay) + ")");
     }
     if (s.settle > 0) {
         --s.settle;
@@ -195,7 +227,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
         engine::Button* next = FindButton(ui->levelComplete.Get(), "UiManager.OnLevelCompleteNextPressed");
         if (!next) next = FindButton(ui->levelCompleteNew.Get(), "UiManager.OnLevelCompleteNextPressed");
         if (next) {
-            if (s.completed >= _options.levels) s.wrapping = true;
+            if (s.completed >= levelsToPlay) s.wrapping = true;
             s.Tap(CenterOf(next->gameObject()));
             s.completeScreenSeen = false;
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Assets/Script/GameManager.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
@@ -185,6 +186,31 @@ TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPic
     EXPECT_EQ(ads->shown, 1);
     ASSERT_TRUE(shownPicture);
     EXPECT_EQ(shownPicture, LevelManager::Instance->levelData->levels[5].premiumLevelCompleteSprite);
+    engine::PlayerPrefs::DeleteAll();
+}
+
+TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
+    TempDir data("autoplay-panel");
+    engine::test::TestWorld tw;
+    StartBuild(tw, data.path, 0);
+    Autoplay bot({1});
+    bool opened = false;
+    int frames = 0;
+    for (; !bot.Finished() && frames < 60 * 120; ++frames) {
+        bot.Step(tw.world(), tw->input());
+        tw.Frame();
+        // As if the player had opened the settings just as the level came up.
+        if (!opened && LevelManager::Instance && LevelManager::Instance->currentLevel()) {
+            UiManager::Instance->OnSettingPressed();
+            opened = true;
+            ASSERT_EQ(GameManager::Instance->gameState, GameState::GamePause);
+        }
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(bot.Finished());
+    EXPECT_FALSE(UiManager::Instance->settingsPanel->activeSelf());
+    EXPECT_TRUE(
+        tw.log().Contains("Autoplay: nothing to do for a while; pressing /SettingsPanel/Window/Close"));
     engine::PlayerPrefs::DeleteAll();
 }
 
