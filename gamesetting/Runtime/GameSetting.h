@@ -51,16 +51,17 @@ class GameSetting : public engine::Component {
     engine::Ref<engine::Image> vibrationButton;
     std::shared_ptr<engine::Sprite> vibrationButtonOn;
     std::shared_ptr<engine::Sprite> vibrationButtonOff;
-    // Optional holders of each mode's controls; the mode shows one and hides
-    // the other. Unset, the controls' own objects are shown and hidden.
-    engine::Ref<engine::GameObject> sliderSwitches;
-    engine::Ref<engine::GameObject> buttonSwitches;
 
   private:
     std::string _privacyPolicyLink;
     std::string _moreGameAccountLink;
 
   public:
+    // Optional holders of each mode's controls; the mode shows one and hides
+    // the other. Unset, the controls' own objects are shown and hidden.
+    engine::Ref<engine::GameObject> sliderSwitches;
+    engine::Ref<engine::GameObject> buttonSwitches;
+
     void OnMusicSliderValueChange();
     void OnSoundSliderValueChange();
     void OnVibrationSliderValueChange();
