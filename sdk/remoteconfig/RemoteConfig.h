@@ -81,6 +81,8 @@ class RemoteConfig : public std::enable_shared_from_this<RemoteConfig> {
     ListenerId AddOnConfigUpdateListener(ConfigUpdateHandler handler);
     void RemoveOnConfigUpdateListener(ListenerId id);
     size_t ConfigUpdateListenerCount() const { return _listeners.size(); }
+    // An update check is on its way to the source and not answered yet.
+    bool checking() const { return _checking; }
 
     const Settings& settings() const { return _settings; }
     // Wall clock for fetch times and cache expiry (tests).

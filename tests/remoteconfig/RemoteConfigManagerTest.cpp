@@ -100,9 +100,8 @@ TEST_F(RemoteConfigManagerTest, SuccessfulFetchLoadsOnceStoresTheFlagAndListens)
     EXPECT_EQ(progress[2], "Remote Config: Remote data loaded and ready for use. Last fetch time " +
                                RemoteConfig::DefaultInstance()->Info().FetchTimeText() + ".");
 
-    // No further fetch in this run.
+    // No further fetch in this run: a retry would have logged its fetch at once.
     tw.Advance(130);
-    tw.RunUntil([] { return false; }, 0.2);
     EXPECT_EQ(Fetches(), 1);
     EXPECT_EQ(loaded.size(), 1u);
 }
@@ -157,7 +156,6 @@ TEST_F(RemoteConfigManagerTest, RetryThatSucceedsEndsTheRetries) {
     EXPECT_EQ(loaded[1]->GetValue("nextAd").LongValue(), 5);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FirebaseRemoteConfig"), 1);
     tw.Advance(125);
-    tw.RunUntil([] { return false; }, 0.2);
     EXPECT_EQ(Fetches(), 2);
 }
 
@@ -264,7 +262,7 @@ TEST_F(RemoteConfigManagerTest, CreatedAfterTheAnnouncementNeverStarts) {
     Announce();
     CreateManager();
     tw.Advance(130);
-    tw.RunUntil([] { return false; }, 0.2);
+    EXPECT_EQ(Fetches(), 0);
     EXPECT_EQ(server.Requests(), 0);
     EXPECT_TRUE(loaded.empty());
 }
@@ -293,7 +291,8 @@ TEST_F(RemoteConfigManagerTest, AnalyticsReadinessStartsTheFetch) {
     CreateManager();
     tw->CreateGameObject("Analytics")->AddComponent<AnalyticsManager>();
     tw.Frame();
-    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_EQ(Fetches(), 0);
+    tw.Advance(0.1);  // the analytics start delay, then only its worker and the server are awaited
     WaitFor([&] { return loaded.size() == 1; }, "loaded after analytics readiness");
     EXPECT_TRUE(loaded[0]);
     EXPECT_TRUE(AnalyticsManager::FirebaseInitialized);

@@ -240,20 +240,20 @@ class RemoteConfigListenerTest : public RemoteConfigClientTest {
             reports.push_back(args);
         });
     }
-    // One check interval of real time, then the check's answer.
+    // One check interval of real time by hand, then the server's answer
+    // awaited until the client has handled it (reported or not).
     void NextCheck() {
         int before = server.Requests();
         tw.Advance(30.05);
-        ASSERT_EQ(server.Requests() > before || tw.RunUntil([&] { return server.Requests() > before; }, 5.0),
-                  true);
-        size_t had = reports.size();
-        tw.RunUntil([&] { return reports.size() > had; }, 0.5);
+        ASSERT_TRUE(tw.RunUntil([&] { return server.Requests() > before && !rc->checking(); }, 10.0))
+            << "no check answered";
     }
 };
 
 TEST_F(RemoteConfigListenerTest, PushedChangeReportsTheChangedKeysOnce) {
     tw.Advance(29.0);
-    EXPECT_EQ(server.Requests(), 1) << "checked before the interval";
+    EXPECT_FALSE(rc->checking()) << "checked before the interval";
+    EXPECT_EQ(server.Requests(), 1);
 
     server.ServeValues({{"nextAd", "4"}, {"appOpen", "2"}}, 2);
     NextCheck();
@@ -294,7 +294,8 @@ TEST_F(RemoteConfigListenerTest, RemovingTheLastListenerStopsTheChecks) {
     rc->RemoveOnConfigUpdateListener(id);
     server.ServeValues({{"nextAd", "9"}});
     tw.Advance(95.0);
-    tw.RunUntil([] { return false; }, 0.2);
+    // A check started meanwhile would still be on its way, or counted by the server.
+    EXPECT_FALSE(rc->checking());
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_TRUE(reports.empty());
 }
