@@ -36,15 +36,20 @@ class AdsManager : public engine::Component {
     // 64-bit whole numbers or booleans. Owned by the client; may be null.
     using RemoteConfigObject = sdk::remoteconfig::RemoteConfig;
 
-    enum class Account { GooglePlay = 0, AppStore = 1, Amazon = 2, None = 3 };
-    enum class SplashSceneSwitcher { Enable = 0, Disable = 1 };
-    enum class BannerPlacement { Top = 0, Bottom = 1 };
-    enum class BannerInitState { AutoInitialize = 0, ManualInitialize = 1, Disable = 2 };
-    enum class BannerType { Adaptive = 0, Banner = 1 };
-    enum class NetworkType { None = 0, Admob = 1, Applovin = 2 };
-    enum class UserConsent { ShowConsent = 0, None = 1 };
-    enum class AdmobAdPlacements { AppOpenPlacement = 0, RewardedPlacement = 1, AllPlacements = 2, None = 3 };
-    enum class AdmobRectBannerPlacement {
+    enum class Account : int32_t { GooglePlay = 0, AppStore = 1, Amazon = 2, None = 3 };
+    enum class SplashSceneSwitcher : int32_t { Enable = 0, Disable = 1 };
+    enum class BannerPlacement : int32_t { Top = 0, Bottom = 1 };
+    enum class BannerInitState : int32_t { AutoInitialize = 0, ManualInitialize = 1, Disable = 2 };
+    enum class BannerType : int32_t { Adaptive = 0, Banner = 1 };
+    enum class NetworkType : int32_t { None = 0, Admob = 1, Applovin = 2 };
+    enum class UserConsent : int32_t { ShowConsent = 0, None = 1 };
+    enum class AdmobAdPlacements : int32_t {
+        AppOpenPlacement = 0,
+        RewardedPlacement = 1,
+        AllPlacements = 2,
+        None = 3
+    };
+    enum class AdmobRectBannerPlacement : int32_t {
         TopLeft = 0,
         TopCenter = 1,
         TopRight = 2,

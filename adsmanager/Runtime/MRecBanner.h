@@ -4,6 +4,7 @@
 // to rectBannerPosition first; only enabling moves it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,7 +15,7 @@
 class MRecBanner : public engine::Component {
   public:
     // Numbered as the mediation SDK's ad-view positions; values pass over unchanged.
-    enum class RectBannerPosition {
+    enum class RectBannerPosition : int32_t {
         TopLeft = 0,
         TopCenter = 1,
         TopRight = 2,
