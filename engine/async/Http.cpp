@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/async/WorkerPool.h"
@@ -16,7 +17,16 @@ namespace {
 
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // OpenSSL, started by libcurl here, cleans up in an exit handler. The
+        // shared pool's threads must be joined before that runs: a thread that
+        // ends later leaks its TLS state, and a transfer still running would
+        // use freed state. Handlers run in reverse order, so the pool exists
+        // first and its shutdown is registered after libcurl's start.
+        WorkerPool::Shared();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit([] { WorkerPool::Shared().Shutdown(); });
+    });
 }
 
 std::string Lower(std::string text) {
