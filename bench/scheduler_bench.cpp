@@ -15,6 +15,10 @@
 #include "engine/tween/TweenRunner.h"
 
 // Counts heap allocations so a steady frame can be shown to make none.
+// GCC does not see that these replace the global operators, and once it
+// inlines them it takes free() of new's memory for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocations{0};
 void* operator new(std::size_t n) {
     ++g_allocations;
@@ -27,6 +31,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
