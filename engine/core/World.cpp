@@ -119,13 +119,13 @@ void World::OnComponentAttached(Component* c, bool runLifecycle) {
 void World::RefreshComponent(Component* c) {
     if (c->IsDestroyed()) return;
     GameObject* g = c->gameObject();
-    bool active = g->activeInHierarchy();
-    if (active && !c->_awoken) {
+    if (g->activeInHierarchy() && !c->_awoken) {
         c->_awoken = true;
         GuardLazy([c] { return c->TypeName() + ".Awake"; }, [c] { c->Awake(); });
         if (c->IsDestroyed()) return;
     }
-    bool want = active && c->_enabled && c->_awoken;
+    // Read after Awake: it may have hidden its own object or a parent.
+    bool want = g->activeInHierarchy() && c->_enabled && c->_awoken;
     if (want && !c->_enabledState) {
         c->_enabledState = true;
         GuardLazy([c] { return c->TypeName() + ".OnEnable"; }, [c] { c->OnEnable(); });

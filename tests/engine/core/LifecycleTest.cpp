@@ -218,3 +218,28 @@ TEST(TransformTest, WorldPositionFollowsParentPositionAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hides its own object while it wakes up (panels that start hidden).
+class HidesInAwake : public engine::Component {
+  public:
+    void Awake() override {
+        Journal().push_back("h.Awake");
+        gameObject()->SetActive(false);
+    }
+    void OnEnable() override { Journal().push_back("h.OnEnable"); }
+    void OnDisable() override { Journal().push_back("h.OnDisable"); }
+};
+
+TEST_F(LifecycleTest, ObjectDeactivatedInAwakeGetsItsOnEnableWhenShownAgain) {
+    auto* g = tw->CreateGameObject("Panel");
+    auto* h = g->AddComponent<HidesInAwake>();
+    EXPECT_EQ(Journal(), (Calls{"h.Awake"}));
+    EXPECT_FALSE(h->isActiveAndEnabled());
+    g->SetActive(true);
+    g->SetActive(false);
+    EXPECT_EQ(Journal(), (Calls{"h.Awake", "h.OnEnable", "h.OnDisable"}));
+}
+
+}  // namespace
