@@ -29,6 +29,9 @@ void Transform::SetPosition(Vec3 world) {
 
 void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == _parent) return;
+    // A destroyed parent is freed at the end of the frame; a live child must not follow it.
+    if (newParent && newParent->IsDestroyed())
+        throw NullReferenceError("The parent '" + newParent->name + "' has been destroyed");
     for (GameObject* p = newParent; p; p = p->transform._parent)
         if (p == &_owner) throw ArgumentOutOfRangeError("parent", "an object inside its own subtree");
     Vec3 worldPos = position();
@@ -90,6 +93,9 @@ void GameObject::SetActive(bool active) {
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle) {
+    // It would be freed with this object at the end of the frame while the world still lists it.
+    if (IsDestroyed())
+        throw NullReferenceError("The object '" + name + "' has been destroyed; no component can be added");
     Component* raw = c.get();
     raw->_gameObject = this;
     raw->_world = _world;

@@ -85,6 +85,8 @@ void World::ReportEscaped(const std::string& where, const char* what) {
 // --- objects
 
 GameObject* World::CreateObjectRaw(std::string name, GameObject* parent) {
+    if (parent && parent->IsDestroyed())
+        throw NullReferenceError("The parent '" + parent->name + "' has been destroyed");
     auto obj = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = obj.get();
     raw->_world = this;

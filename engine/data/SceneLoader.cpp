@@ -156,6 +156,7 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
 
 GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObject* parent) {
     LoadContext ctx(&world, world.assets(), prefab.file);
+    if (parent && parent->IsDestroyed()) ctx.Fail("the parent '" + parent->name + "' has been destroyed");
     GameObject* g = nullptr;
     try {
         g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "");

@@ -2,6 +2,7 @@
 
 #include "TestComponents.h"
 #include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
 
 namespace {
 
@@ -240,6 +241,52 @@ TEST_F(LifecycleTest, ObjectDeactivatedInAwakeGetsItsOnEnableWhenShownAgain) {
     g->SetActive(true);
     g->SetActive(false);
     EXPECT_EQ(Journal(), (Calls{"h.Awake", "h.OnEnable", "h.OnDisable"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Adds to, or creates under, an object while it is being destroyed.
+class LateAdder : public engine::Component {
+  public:
+    enum class What { Component, Child, Reparent };
+    What what = What::Component;
+    engine::GameObject* stray = nullptr;
+    void OnDestroy() override {
+        if (what == What::Component) gameObject()->AddComponent<Recorder>();
+        if (what == What::Child) engine::World::Current().CreateGameObject("late", gameObject());
+        if (what == What::Reparent) stray->transform.SetParent(gameObject());
+    }
+};
+
+TEST_F(LifecycleTest, NothingCanBeAttachedToAnObjectBeingDestroyed) {
+    for (auto what : {LateAdder::What::Component, LateAdder::What::Child, LateAdder::What::Reparent}) {
+        auto* g = tw->CreateGameObject("Doomed");
+        auto* stray = tw->CreateGameObject("Stray" + std::to_string(static_cast<int>(what)));
+        auto* adder = g->AddComponent<LateAdder>();
+        adder->what = what;
+        adder->stray = stray;
+        Journal().clear();
+        tw->Destroy(g);
+        EXPECT_TRUE(tw.log().ContainsError("has been destroyed"));
+        tw.log().Clear();
+        tw.Frames(2);  // reclaim, then a frame that walks every component and object
+        EXPECT_TRUE(Journal().empty()) << static_cast<int>(what);
+        EXPECT_EQ(stray->transform.parent(), nullptr);
+        EXPECT_EQ(tw->Find(stray->name), stray);
+        for (engine::Component* c : tw->components()) EXPECT_FALSE(c->IsDestroyed());
+    }
+    auto* gone = tw->CreateGameObject("Gone");
+    tw->Destroy(gone);
+    EXPECT_THROW(gone->AddComponent<Recorder>(), engine::NullReferenceError);
+    EXPECT_THROW(tw->CreateGameObject("x", gone), engine::NullReferenceError);
+    auto* kept = tw->CreateGameObject("Kept");
+    EXPECT_THROW(kept->transform.SetParent(gone), engine::NullReferenceError);
+    EXPECT_EQ(kept->transform.parent(), nullptr);
+    engine::Prefab plain{"plain.json", "Plain", nlohmann::json{{"name", "Plain"}}};
+    EXPECT_EQ(tw->Instantiate(plain, gone), nullptr);
+    EXPECT_TRUE(tw.log().ContainsError("plain.json: the parent 'Gone' has been destroyed"));
 }
 
 }  // namespace
