@@ -127,7 +127,11 @@ void World::RefreshComponent(Component* c) {
         if (c->IsDestroyed()) return;
     }
     // Read after Awake: it may have hidden its own object or a parent.
-    bool want = g->activeInHierarchy() && c->_enabled && c->_awoken;
+    bool active = g->activeInHierarchy();
+    // Routines end with the deactivation itself, so showing the object again
+    // in the same frame does not revive them.
+    if (!active) _routines->StopAll(c);
+    bool want = active && c->_enabled && c->_awoken;
     if (want && !c->_enabledState) {
         c->_enabledState = true;
         GuardLazy([c] { return c->TypeName() + ".OnEnable"; }, [c] { c->OnEnable(); });

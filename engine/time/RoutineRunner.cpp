@@ -46,6 +46,8 @@ bool RoutineRunner::Resume(Entry& e) {
 RoutineHandle RoutineRunner::Start(Component* owner, Routine routine, int64_t frame) {
     auto e = std::make_unique<Entry>(Entry{_nextId++, owner->handle(), owner, std::move(routine), frame});
     if (!Resume(*e)) return {};
+    // Its first run may have destroyed or deactivated the owner: nothing would stop it later.
+    if (owner->IsDestroyed() || !owner->gameObject()->activeInHierarchy()) return {};
     RoutineHandle h{e->id};
     _entries.push_back(std::move(e));
     return h;
@@ -57,6 +59,7 @@ void RoutineRunner::Stop(RoutineHandle handle) {
 }
 
 void RoutineRunner::StopAll(Object* owner) {
+    if (_entries.empty()) return;
     for (auto& e : _entries)
         if (e->ownerKey == owner) e->stopped = true;
 }

@@ -95,6 +95,32 @@ TEST_F(RoutineTest, StopsWhenOwnerIsDestroyedOrItsObjectDeactivated) {
     EXPECT_TRUE(tw.log().ContainsError("inactive"));
 }
 
+TEST_F(RoutineTest, DeactivatingStopsAtOnceEvenWhenShownAgainInTheSameFrame) {
+    auto* parent = tw->CreateGameObject("parent");
+    auto* child = tw->CreateGameObject("child", parent)->AddComponent<Quiet>();
+    owner->StartCoroutine(Steps(&out));
+    child->StartCoroutine(Steps(&out));
+    owner->gameObject()->SetActive(false);
+    owner->gameObject()->SetActive(true);
+    parent->SetActive(false);
+    parent->SetActive(true);
+    owner->StartCoroutine(Outer(&out));
+    auto* disabled = tw->CreateGameObject("disabled")->AddComponent<Quiet>();
+    disabled->StartCoroutine(Inner(&out));
+    disabled->SetEnabled(false);  // disabling alone keeps the routines going
+    auto hidesItself = [](Quiet* q, std::vector<std::string>* out) -> engine::Routine {
+        q->gameObject()->SetActive(false);
+        co_await engine::NextFrame{};
+        out->push_back("after hiding");
+    };
+    auto* hider = tw->CreateGameObject("hider")->AddComponent<Quiet>();
+    EXPECT_FALSE(hider->StartCoroutine(hidesItself(hider, &out)));
+    hider->gameObject()->SetActive(true);
+    tw.Advance(3);
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"begin", "begin", "outer-begin", "inner", "outer-end", "inner"}));
+}
+
 TEST_F(RoutineTest, StopCoroutineEndsOnlyThatRoutine) {
     auto a = owner->StartCoroutine(Steps(&out));
     owner->StartCoroutine(Outer(&out));
