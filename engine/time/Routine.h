@@ -33,6 +33,7 @@ class Routine {
         Handle child;                    // routine this one awaits
         std::coroutine_handle<> parent;  // routine awaiting this one
         std::exception_ptr exception;
+        std::exception_ptr waitError;  // thrown by the wait condition, rethrown where it was awaited
         bool done = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -126,14 +127,20 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+// A condition that throws ends the wait with that exception, at the co_await.
 struct WaitUntil {
     std::function<bool()> predicate;
+    Routine::Handle waiter{};
     bool await_ready() const { return predicate(); }
     void await_suspend(Routine::Handle h) {
+        waiter = h;
         h.promise().waitKind = Routine::WaitKind::Predicate;
         h.promise().predicate = std::move(predicate);
     }
-    void await_resume() const noexcept {}
+    void await_resume() {
+        if (waiter && waiter.promise().waitError)
+            std::rethrow_exception(std::exchange(waiter.promise().waitError, {}));
+    }
 };
 
 // A value that arrives later on the main thread (set it from a posted

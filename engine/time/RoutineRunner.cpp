@@ -89,7 +89,14 @@ void RoutineRunner::Step(double scaledNow, double realNow, int64_t frame) {
                 ready = realNow + kEpsilon >= p.waitUntil;
                 break;
             case Routine::WaitKind::Predicate:
-                World::Guard("routine wait condition", [&] { ready = !p.predicate || p.predicate(); });
+                // A throwing condition resumes the routine with the exception: it
+                // ends it (logged once) unless the routine catches it.
+                try {
+                    ready = !p.predicate || p.predicate();
+                } catch (...) {
+                    p.waitError = std::current_exception();
+                    ready = true;
+                }
                 break;
         }
         if (!ready) continue;

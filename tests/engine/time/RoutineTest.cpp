@@ -42,6 +42,23 @@ engine::Routine FailingOuter(int* reached, std::vector<std::string>* out) {
     out->push_back("not reached");
 }
 
+engine::Routine FailingCondition(int* checks, std::vector<std::string>* out) {
+    co_await engine::NextFrame{};  // the runner tests the condition from here on, not the routine itself
+    co_await engine::WaitUntil{[checks] {
+        if (++*checks >= 2) throw std::runtime_error("condition failed");
+        return false;
+    }};
+    out->push_back("not reached");
+}
+
+engine::Routine CatchingCaller(int* checks, std::vector<std::string>* out) {
+    try {
+        co_await FailingCondition(checks, out);
+    } catch (const std::runtime_error& e) {
+        out->push_back(std::string("caught ") + e.what());
+    }
+}
+
 class RoutineTest : public ::testing::Test {
   protected:
     TestWorld tw;
@@ -137,6 +154,18 @@ TEST_F(RoutineTest, ExceptionEndsTheRoutineAndItsCallersAndIsLogged) {
     EXPECT_EQ(reached, 1);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(tw.log().ContainsError("routine failed"));
+    EXPECT_EQ(tw->routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, ThrowingWaitConditionEndsTheRoutineOnceLikeAnyOtherException) {
+    int checks = 0, otherChecks = 0;
+    owner->StartCoroutine(FailingCondition(&checks, &out));
+    owner->StartCoroutine(CatchingCaller(&otherChecks, &out));
+    tw.Frames(30);
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(out, (std::vector<std::string>{"caught condition failed"}));
+    EXPECT_EQ(tw.log().Count("condition failed"), 1);
+    EXPECT_TRUE(tw.log().ContainsError("Quiet routine"));
     EXPECT_EQ(tw->routines().Count(), 0u);
 }
 
