@@ -73,11 +73,15 @@ void UiManager::Start() {
 void UiManager::GetFirebaseRemoteConfigValue() {
     auto config = AdsManager::Instance->FirebaseRemoteConfigObject;
     if (!config) return;
+    const sdk::remoteconfig::ConfigValue value = config->GetValue("nextAd");
+    // A key the configuration lacks has an empty value, which is no number;
+    // the client would read it as 0 and switch the interstitials off.
+    if (value.StringValue().empty()) return;
     try {
         // Keep the low 32 bits, as a narrowing cast of the 64-bit value does.
-        _nextAd = static_cast<int32_t>(static_cast<uint32_t>(config->GetValue("nextAd").LongValue()));
+        _nextAd = static_cast<int32_t>(static_cast<uint32_t>(value.LongValue()));
     } catch (const engine::FormatError&) {
-        // Not a whole number (or no value at all): the cadence stays.
+        // Not a whole number: the cadence stays.
     }
 }
 

@@ -135,11 +135,18 @@ void ScreensFixture::Begin() {
 }
 
 void ScreensFixture::SetRemoteNextAd(const std::string& value) {
+    SetRemoteParameters({{"nextAd", {{"defaultValue", {{"value", value}}}}}});
+    if (adsManager->FirebaseRemoteConfigObject->GetValue("nextAd").StringValue() != value)
+        ADD_FAILURE() << "remote nextAd did not arrive: "
+                      << adsManager->FirebaseRemoteConfigObject->Info().lastFetchError;
+}
+
+void ScreensFixture::SetRemoteParameters(const nlohmann::json& parameters) {
     static int serial = 0;
     _configFile = (std::filesystem::temp_directory_path() / ("scrubbly_nextad_" + std::to_string(::getpid()) +
                                                              "_" + std::to_string(++serial) + ".json"))
                       .string();
-    nlohmann::json templ = {{"parameters", {{"nextAd", {{"defaultValue", {{"value", value}}}}}}}};
+    nlohmann::json templ = {{"parameters", parameters}};
     std::ofstream(_configFile) << templ.dump();
     sdk::remoteconfig::RemoteConfig::Settings settings;
     settings.templateUrl = "file://" + _configFile;
@@ -148,7 +155,5 @@ void ScreensFixture::SetRemoteNextAd(const std::string& value) {
     tw.RunUntil([&] { return fetch.IsCompleted(); });
     auto activate = config->ActivateAsync();
     tw.RunUntil([&] { return activate.IsCompleted(); });
-    if (config->GetValue("nextAd").StringValue() != value)
-        ADD_FAILURE() << "remote nextAd did not arrive: " << config->Info().lastFetchError;
     adsManager->FirebaseRemoteConfigObject = config;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Assets/Script/GameManager.h"
 #include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
@@ -102,6 +104,8 @@ class ScreensFixture {
     // Sets the facade's configuration object to one whose "nextAd" is
     // `value`; runs frames while the client fetches.
     void SetRemoteNextAd(const std::string& value);
+    // The same with a whole template "parameters" object of one's own.
+    void SetRemoteParameters(const nlohmann::json& parameters);
 
     static std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name);
     // The recorded haptic requests of one preset since the last ClearHaptics.

@@ -48,6 +48,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CadenceCase{"three", 2, {2, 4, 6}}, CadenceCase{"", 2, {2, 4, 6}},
                       CadenceCase{"9223372036854775808", 2, {2, 4, 6}}, CadenceCase{"2.5", 2, {2, 4, 6}}));
 
+TEST(UiManagerCadence, AConfigurationWithoutTheKeyKeepsTheDefault) {
+    ScreensFixture f;
+    // The first frame (the read) waits until the configuration is there.
+    f.ui->SetEnabled(false);
+    f.SetRemoteParameters({{"otherValue", {{"defaultValue", {{"value", "5"}}}}}});
+    f.ui->SetEnabled(true);
+    f.Begin();
+    EXPECT_EQ(f.ui->nextAd(), 2);
+
+    Level level = ScreensFixture::MakeLevel(1);
+    f.ui->ShowLevelComplete(level);
+    f.ui->ShowLevelComplete(level);
+    EXPECT_EQ(f.ads.interstitials, 1);
+}
+
 TEST(UiManagerCadence, ReadOnceOnTheFirstFrame) {
     ScreensFixture f;
     f.Begin();
