@@ -16,6 +16,12 @@ World& WorldOf(Object* target) {
     return target ? target->world() : World::Current();
 }
 
+// A destroyed target is freed at the end of the frame and nothing would kill
+// a tween started on it now (an OnDisable fading out its own object, say).
+bool Gone(const Object* target) {
+    return target && target->IsDestroyed();
+}
+
 }  // namespace
 
 TweenHandle& TweenHandle::SetDelay(float seconds) {
@@ -48,6 +54,7 @@ bool TweenHandle::IsActive() const {
 
 TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::function<void(float)> setter,
                          float to, float duration) {
+    if (Gone(target)) return {};
     World& w = WorldOf(target);
     TweenRunner::Slot s;
     s.cold->target = target ? target->handle() : nullptr;
@@ -61,6 +68,7 @@ TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::fun
 
 TweenHandle Tween::Vector(Object* target, std::function<Vec3()> getter, std::function<void(Vec3)> setter,
                           Vec3 to, float duration) {
+    if (Gone(target)) return {};
     World& w = WorldOf(target);
     TweenRunner::Slot s;
     s.vector = true;
@@ -87,6 +95,7 @@ TweenHandle Tween::LocalMoveX(GameObject* target, float to, float duration) {
 
 TweenHandle Tween::Field(Object* target, float* field, float to, float duration) {
     if (!target || !field) throw NullReferenceError("Tween::Field target");
+    if (Gone(target)) return {};
     World& w = target->world();
     TweenRunner::Slot s;
     s.cold->target = target->handle();

@@ -1,7 +1,9 @@
 // Tweens: a value driven from its current value to a target over a duration.
 //
 // A tween belongs to its target object and ends silently (no completion)
-// when the target is destroyed. Its start value is read when its delay ends.
+// when the target is destroyed; one started on an already destroyed target
+// never runs (its handle is stale at once). Its start value is read when its
+// delay ends.
 // Tweens created while tweens are being stepped start stepping next frame.
 // Completion callbacks run inside the frame's error boundary.
 #pragma once

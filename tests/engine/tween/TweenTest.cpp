@@ -92,3 +92,27 @@ TEST_F(TweenTest, ExceptionInCompletionIsLoggedAndOtherTweensGoOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts a fade-out on its own object while that object is being destroyed.
+class TweensOnTheWayOut : public engine::Component {
+  public:
+    engine::TweenHandle onDisable, onDestroy;
+    void OnDisable() override { onDisable = Tween::Scale(gameObject(), {0, 0, 0}, 0.5f); }
+    void OnDestroy() override {
+        onDestroy = Tween::Delay(this, 0.1f, [] { throw std::logic_error("late"); });
+    }
+};
+
+TEST_F(TweenTest, TweensOnADestroyedTargetAreNeverStarted) {
+    auto* c = g->AddComponent<TweensOnTheWayOut>();
+    tw->Destroy(g);
+    EXPECT_FALSE(c->onDisable.IsActive());
+    EXPECT_FALSE(c->onDestroy.IsActive());
+    EXPECT_EQ(tw->tweens().ActiveCount(), 0u);
+    tw.Advance(1);  // the object is reclaimed after the first of these frames
+    EXPECT_FALSE(tw.log().ContainsError("late"));
+}
+
+}  // namespace
