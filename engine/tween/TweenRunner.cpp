@@ -81,19 +81,28 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
         if (!s->live || s->bornPass == _pass) continue;
         s->elapsed += static_cast<float>(s->unscaled ? unscaledDelta : scaledDelta);
         if (s->elapsed < s->delay) continue;
+        uint32_t gen = s->generation;
         if (!s->started) {
             s->started = true;
-            if (s->vector) {
-                if (s->cold->getV) s->cold->fromV = s->cold->getV();
-            } else if (s->field) {
-                s->fromF = *s->field;
-            } else if (s->cold->getF) {
-                s->fromF = s->cold->getF();
+            // Game code: a getter that throws ends its tween (it has no start value).
+            bool ok = World::Guard("tween start value", [&] {
+                if (s->vector) {
+                    if (s->cold->getV) s->cold->fromV = s->cold->getV();
+                } else if (s->field) {
+                    s->fromF = *s->field;
+                } else if (s->cold->getF) {
+                    s->fromF = s->cold->getF();
+                }
+            });
+            s = &_slots[i];
+            if (!s->live || s->generation != gen) continue;
+            if (!ok) {
+                Finish(i, false);
+                continue;
             }
         }
         float t = s->duration <= 0 ? 1.0f : std::min(1.0f, (s->elapsed - s->delay) / s->duration);
         float e = ApplyEase(s->ease, t);
-        uint32_t gen = s->generation;
         if (s->field) {
             *s->field = t >= 1 ? s->toF : Lerp(s->fromF, s->toF, e);
             if (t >= 1) Finish(i, true);

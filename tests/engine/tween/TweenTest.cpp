@@ -95,6 +95,21 @@ TEST_F(TweenTest, ExceptionInCompletionIsLoggedAndOtherTweensGoOn) {
 
 namespace {
 
+TEST_F(TweenTest, ThrowingStartValueGetterEndsThatTweenAndTheFrameGoesOn) {
+    auto failing = Tween::Float(
+        g, []() -> float { throw std::runtime_error("getter failed"); }, [](float) {}, 1.0f, 0.5f);
+    Tween::LocalMoveX(g, 7, 0.1f);
+    bool posted = false;
+    tw->mainQueue()->Post([&] { posted = true; });
+    EXPECT_NO_THROW(tw.Frame());
+    EXPECT_TRUE(tw.log().ContainsError("getter failed"));
+    EXPECT_FALSE(failing.IsActive());
+    EXPECT_TRUE(posted);  // the rest of the frame ran
+    tw.Advance(0.2);
+    EXPECT_FLOAT_EQ(g->transform.localPosition.x, 7);
+    EXPECT_EQ(tw.log().Count("getter failed"), 1);
+}
+
 // Starts a fade-out on its own object while that object is being destroyed.
 class TweensOnTheWayOut : public engine::Component {
   public:
