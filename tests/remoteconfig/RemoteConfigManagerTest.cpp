@@ -71,6 +71,8 @@ class RemoteConfigManagerTest : public ::testing::Test {
         AnalyticsManager::OnFirebaseInitialized.Invoke();
         AnalyticsManager::FirebaseInitialized = true;
     }
+    // Callers wrap this in ASSERT_NO_FATAL_FAILURE: a failed wait must end
+    // the test before it reads the notifications it did not get.
     void WaitFor(const std::function<bool()>& pred, const char* what) {
         ASSERT_TRUE(tw.RunUntil(pred, 10.0)) << "never: " << what;
     }
@@ -81,7 +83,7 @@ TEST_F(RemoteConfigManagerTest, SuccessfulFetchLoadsOnceStoresTheFlagAndListens)
     Subscribe();
     CreateManager();
     Announce();
-    WaitFor([&] { return !loaded.empty(); }, "loaded notification");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return !loaded.empty(); }, "loaded notification"));
 
     ASSERT_EQ(loaded.size(), 1u);
     ASSERT_TRUE(loaded[0]);
@@ -120,7 +122,7 @@ TEST_P(RemoteConfigManagerFailureTest, FirstRunWithoutValuesLoadsNullAndRetriesE
     CreateManager();
     engine::Time::SetTimeScale(0);  // the retry runs on real time
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "first loaded notification");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "first loaded notification"));
     EXPECT_FALSE(loaded[0]);
     EXPECT_TRUE(tw.log().Contains("Remote Config: Data not loaded or not available yet..."));
 
@@ -128,7 +130,8 @@ TEST_P(RemoteConfigManagerFailureTest, FirstRunWithoutValuesLoadsNullAndRetriesE
     EXPECT_EQ(Fetches(), 1);
     tw.Advance(0.6);
     EXPECT_EQ(Fetches(), 2);
-    WaitFor([&] { return loaded.size() == 2; }, "loaded notification after the retry");
+    ASSERT_NO_FATAL_FAILURE(
+        WaitFor([&] { return loaded.size() == 2; }, "loaded notification after the retry"));
     EXPECT_FALSE(loaded[1]);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("FirebaseRemoteConfig"));
     EXPECT_EQ(RemoteConfig::DefaultInstance()->ConfigUpdateListenerCount(), 0u);
@@ -148,10 +151,10 @@ TEST_F(RemoteConfigManagerTest, RetryThatSucceedsEndsTheRetries) {
     Subscribe();
     CreateManager();
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "failed fetch");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "failed fetch"));
     server.ServeValues({{"nextAd", "5"}});
     tw.Advance(60.1);
-    WaitFor([&] { return loaded.size() == 2; }, "retry");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 2; }, "retry"));
     ASSERT_TRUE(loaded[1]);
     EXPECT_EQ(loaded[1]->GetValue("nextAd").LongValue(), 5);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FirebaseRemoteConfig"), 1);
@@ -164,7 +167,7 @@ TEST_F(RemoteConfigManagerTest, LaterRunWithoutNetworkLoadsTheEarlierRunsValues)
         CreateManager();
         Subscribe();
         Announce();
-        WaitFor([&] { return loaded.size() == 1; }, "first run");
+        ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "first run"));
     }
     // The next run: fresh client, same data folder and settings store, no server.
     for (auto* root : tw->RootObjects()) engine::Destroy(root);
@@ -178,12 +181,13 @@ TEST_F(RemoteConfigManagerTest, LaterRunWithoutNetworkLoadsTheEarlierRunsValues)
     Subscribe();
     CreateManager();
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "loaded notification without network");
+    ASSERT_NO_FATAL_FAILURE(
+        WaitFor([&] { return loaded.size() == 1; }, "loaded notification without network"));
     ASSERT_TRUE(loaded[0]);
     EXPECT_EQ(loaded[0]->GetValue("nextAd").LongValue(), 3);
     EXPECT_TRUE(tw.log().Contains("Remote Config: Data loaded from previous state..."));
     tw.Advance(60.1);
-    WaitFor([&] { return loaded.size() == 2; }, "retry");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 2; }, "retry"));
     EXPECT_EQ(loaded[1], loaded[0]) << "the same instance every time";
 }
 
@@ -191,11 +195,11 @@ TEST_F(RemoteConfigManagerTest, PushedChangeActivatesAndRaisesUpdated) {
     Subscribe();
     CreateManager();
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "loaded");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "loaded"));
 
     server.ServeValues({{"nextAd", "4"}, {"banner", "1"}, {"appOpen", "2"}}, 2);
     tw.Advance(30.1);
-    WaitFor([&] { return updated.size() == 1; }, "updated notification");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return updated.size() == 1; }, "updated notification"));
     EXPECT_EQ(updated[0], loaded[0]);
     EXPECT_EQ(updated[0]->GetValue("nextAd").LongValue(), 4);
     EXPECT_TRUE(tw.log().Contains("Remote Config: Updated keys: appOpen, nextAd"));
@@ -207,18 +211,18 @@ TEST_F(RemoteConfigManagerTest, PushedErrorOnlyLogs) {
     Subscribe();
     CreateManager();
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "loaded");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "loaded"));
 
     server.Serve("oops", 503);
     tw.Advance(30.1);
-    WaitFor([&] { return tw.log().Contains("Remote Config: Error occurred while listening: "); },
-            "error line");
+    ASSERT_NO_FATAL_FAILURE(WaitFor(
+        [&] { return tw.log().Contains("Remote Config: Error occurred while listening: "); }, "error line"));
     EXPECT_TRUE(tw.log().Contains("Remote Config: Error occurred while listening: ConfigUpdateNotFetched"));
     EXPECT_TRUE(updated.empty());
     // Still listening: a later good change arrives.
     server.ServeValues({{"nextAd", "8"}});
     tw.Advance(30.1);
-    WaitFor([&] { return updated.size() == 1; }, "update after the error");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return updated.size() == 1; }, "update after the error"));
     EXPECT_EQ(updated[0]->GetValue("nextAd").LongValue(), 8);
 }
 
@@ -230,7 +234,7 @@ TEST_F(RemoteConfigManagerTest, ValueThatIsNotANumberStopsTheStepWithAnErrorLine
     });
     CreateManager();
     Announce();
-    WaitFor([&] { return !loaded.empty(); }, "loaded");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return !loaded.empty(); }, "loaded"));
     tw.Frame();
     EXPECT_TRUE(tw.log().ContainsError("does not read as a whole number"));
     // The rest of the activated step did not run.
@@ -243,10 +247,10 @@ TEST_F(RemoteConfigManagerTest, WithoutLogsOnlyTheUnfinishedRetrievalLineAppears
     Subscribe();
     auto* m = CreateManager(false);
     Announce();
-    WaitFor([&] { return loaded.size() == 1; }, "failed fetch");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "failed fetch"));
     server.ServeValues({{"nextAd", "3"}});
     tw.Advance(60.1);
-    WaitFor([&] { return loaded.size() == 2; }, "successful retry");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 2; }, "successful retry"));
 
     m->FetchComplete(sdk::remoteconfig::Task<bool>{});  // a task that has not ended
     EXPECT_EQ(loaded.size(), 2u);
@@ -277,7 +281,7 @@ TEST_F(RemoteConfigManagerTest, DestroyRemovesTheListenerOnlyWhenAnalyticsIsRead
         auto* m = CreateManager();
         AnalyticsManager::OnFirebaseInitialized.Invoke();
         AnalyticsManager::FirebaseInitialized = ready;
-        WaitFor([&] { return !loaded.empty(); }, "loaded");
+        ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return !loaded.empty(); }, "loaded"));
         auto rc = RemoteConfig::DefaultInstance();
         ASSERT_EQ(rc->ConfigUpdateListenerCount(), 1u);
         engine::Destroy(m->gameObject());
@@ -293,7 +297,7 @@ TEST_F(RemoteConfigManagerTest, AnalyticsReadinessStartsTheFetch) {
     tw.Frame();
     EXPECT_EQ(Fetches(), 0);
     tw.Advance(0.1);  // the analytics start delay, then only its worker and the server are awaited
-    WaitFor([&] { return loaded.size() == 1; }, "loaded after analytics readiness");
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "loaded after analytics readiness"));
     EXPECT_TRUE(loaded[0]);
     EXPECT_TRUE(AnalyticsManager::FirebaseInitialized);
 }
