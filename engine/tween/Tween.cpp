@@ -60,7 +60,7 @@ TweenHandle Tween::Float(Object* target, std::function<float()> getter, std::fun
     s.cold->target = target ? target->handle() : nullptr;
     s.targetKey = target;
     s.cold->getF = std::move(getter);
-    s.setF = std::move(setter);
+    s.cold->setF = std::move(setter);
     s.toF = to;
     s.duration = duration;
     return w.tweens().Add(&w, std::move(s));

@@ -6,6 +6,21 @@
 
 namespace engine {
 
+template <class F>
+bool TweenRunner::CallOut(const char* where, F&& fn) {
+    ++_callDepth;
+    bool ok = World::Guard(where, fn);
+    --_callDepth;
+    return ok;
+}
+
+void TweenRunner::ReleaseRetired() {
+    if (_callDepth > 0 || _stepping || _retired.empty()) return;
+    // Freeing runs the captures' destructors, which may reach back in here.
+    std::vector<std::unique_ptr<Cold>> retired;
+    retired.swap(_retired);
+}
+
 TweenHandle TweenRunner::Add(World* world, Slot slot) {
     uint32_t index;
     if (!_free.empty()) {
@@ -34,36 +49,57 @@ TweenRunner::Slot* TweenRunner::Get(uint32_t slot, uint32_t generation) {
 void TweenRunner::Finish(uint32_t index, bool runCallback) {
     Slot& s = _slots[index];
     if (!s.live) return;
-    std::function<void()> cb = runCallback ? std::move(s.cold->onComplete) : nullptr;
+    std::unique_ptr<Cold> cold = std::move(s.cold);
     s.live = false;
-    s.setF = nullptr;
     s.field = nullptr;
-    s.cold = std::make_unique<Cold>();
     if (++s.generation == 0) s.generation = 1;
     _free.push_back(index);
     --_live;
-    if (cb) World::Guard("tween completion", cb);
+    std::function<void()> cb = runCallback ? std::move(cold->onComplete) : nullptr;
+    if (_callDepth > 0 || _stepping)
+        _retired.push_back(std::move(cold));  // one of its callables may be running now
+    else
+        cold.reset();
+    if (cb) CallOut("tween completion", cb);
 }
 
 void TweenRunner::Kill(uint32_t slot, uint32_t generation, bool complete) {
     Slot* s = Get(slot, generation);
     if (!s) return;
-    if (complete) {
-        if (s->vector) {
-            if (s->cold->setV) World::Guard("tween", [&] { s->cold->setV(s->cold->toV); });
-        } else if (s->field) {
-            *s->field = s->toF;
-        } else if (s->setF) {
-            World::Guard("tween", [&] { s->setF(s->toF); });
-        }
+    if (!complete) {
+        Finish(slot, false);
+        ReleaseRetired();
+        return;
     }
-    Finish(slot, complete);
+    // Ended before the end value is set, so a setter or completion that kills
+    // it again finds it gone; its callables stay retired until we are done.
+    const bool vector = s->vector;
+    float* const field = s->field;
+    const float toF = s->toF;
+    Cold* c = s->cold.get();
+    ++_callDepth;
+    Finish(slot, false);
+    if (vector) {
+        if (c->setV) CallOut("tween", [c] { c->setV(c->toV); });
+    } else if (field) {
+        *field = toF;
+    } else if (c->setF) {
+        CallOut("tween", [c, toF] { c->setF(toF); });
+    }
+    std::function<void()> cb = std::move(c->onComplete);
+    --_callDepth;
+    if (cb) CallOut("tween completion", cb);
+    ReleaseRetired();
 }
 
 int TweenRunner::KillTarget(Object* target, bool complete) {
+    if (_live == 0) return 0;
     int n = 0;
-    for (uint32_t i : std::vector<uint32_t>(_order)) {
-        if (i < _slots.size() && _slots[i].live && _slots[i].targetKey == target) {
+    // Tweens that completions start meanwhile are left alone (and the list may grow).
+    const size_t count = _order.size();
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t i = _order[k];
+        if (_slots[i].live && _slots[i].targetKey == target) {
             Kill(i, _slots[i].generation, complete);
             ++n;
         }
@@ -81,24 +117,28 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
         if (!s->live || s->bornPass == _pass) continue;
         s->elapsed += static_cast<float>(s->unscaled ? unscaledDelta : scaledDelta);
         if (s->elapsed < s->delay) continue;
-        uint32_t gen = s->generation;
+        const uint32_t gen = s->generation;
         if (!s->started) {
             s->started = true;
-            // Game code: a getter that throws ends its tween (it has no start value).
-            bool ok = World::Guard("tween start value", [&] {
+            if (s->field) {
+                s->fromF = *s->field;
+            } else {
+                // Game code: a getter that throws ends its tween (it has no start value).
+                Cold* c = s->cold.get();
+                float from = 0;
+                bool ok = true;
                 if (s->vector) {
-                    if (s->cold->getV) s->cold->fromV = s->cold->getV();
-                } else if (s->field) {
-                    s->fromF = *s->field;
-                } else if (s->cold->getF) {
-                    s->fromF = s->cold->getF();
+                    if (c->getV) ok = CallOut("tween start value", [c] { c->fromV = c->getV(); });
+                } else if (c->getF) {
+                    ok = CallOut("tween start value", [c, &from] { from = c->getF(); });
                 }
-            });
-            s = &_slots[i];
-            if (!s->live || s->generation != gen) continue;
-            if (!ok) {
-                Finish(i, false);
-                continue;
+                s = &_slots[i];  // the getter may have started tweens (slots moved) or killed this one
+                if (!s->live || s->generation != gen) continue;
+                if (!ok) {
+                    Finish(i, false);
+                    continue;
+                }
+                if (!s->vector) s->fromF = from;
             }
         }
         float t = s->duration <= 0 ? 1.0f : std::min(1.0f, (s->elapsed - s->delay) / s->duration);
@@ -108,15 +148,14 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
             if (t >= 1) Finish(i, true);
             continue;
         }
+        Cold* c = s->cold.get();  // stays allocated while the setter runs, even if it kills this tween
         if (s->vector) {
-            Cold& c = *s->cold;
-            Vec3 v = t >= 1 ? c.toV : Lerp(c.fromV, c.toV, e);
-            if (c.setV) World::Guard("tween", [&] { c.setV(v); });
+            Vec3 v = t >= 1 ? c->toV : Lerp(c->fromV, c->toV, e);
+            if (c->setV) CallOut("tween", [c, v] { c->setV(v); });
         } else {
             float v = t >= 1 ? s->toF : Lerp(s->fromF, s->toF, e);
-            if (s->setF) World::Guard("tween", [&] { s->setF(v); });
+            if (c->setF) CallOut("tween", [c, v] { c->setF(v); });
         }
-        // The setter may have killed or replaced this tween; slots may have moved.
         s = &_slots[i];
         if (t >= 1 && s->live && s->generation == gen) Finish(i, true);
     }
@@ -136,6 +175,7 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
             }
         _order.swap(seen);
     }
+    ReleaseRetired();
 }
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 // Steps the tweens of one world. Slots are reused; a handle's generation
 // tells a live tween from an ended one. The world kills a target's tweens when
 // it destroys the target, so a step never has to test target liveness.
+//
+// Getters, setters and completions are game code that may kill any tween
+// (their own included) or start new ones while they run. So the callables
+// live behind `cold`, which does not move when the slot array grows, and an
+// ended tween's `cold` is only retired while game code runs, freed once the
+// step or the outermost kill is over.
 #pragma once
 
 #include <functional>
@@ -19,6 +25,7 @@ class TweenRunner {
     // so thousands of running tweens stay within a few cache lines each.
     struct Cold {
         std::function<float()> getF;
+        std::function<void(float)> setF;
         std::function<Vec3()> getV;
         std::function<void(Vec3)> setV;
         Vec3 fromV, toV;
@@ -36,7 +43,6 @@ class TweenRunner {
         uint32_t generation = 1;
         uint64_t bornPass = 0;   // the Step pass during which it was created, if any
         float* field = nullptr;  // written directly when the tween drives a plain float
-        std::function<void(float)> setF;
         Object* targetKey = nullptr;
         std::unique_ptr<Cold> cold = std::make_unique<Cold>();
     };
@@ -49,8 +55,15 @@ class TweenRunner {
     size_t ActiveCount() const { return _live; }
 
   private:
+    // Frees the slot; the callables move to `_retired` while game code may still be running one.
     void Finish(uint32_t index, bool runCallback);
+    // Runs game code of a tween inside the error boundary; false if it threw.
+    template <class F>
+    bool CallOut(const char* where, F&& fn);
+    void ReleaseRetired();
     std::vector<Slot> _slots;
+    std::vector<std::unique_ptr<Cold>> _retired;
+    int _callDepth = 0;
     std::vector<uint32_t> _free;
     std::vector<uint32_t> _order;  // live slots in creation order
     size_t _live = 0;

@@ -110,6 +110,58 @@ TEST_F(TweenTest, ThrowingStartValueGetterEndsThatTweenAndTheFrameGoesOn) {
     EXPECT_EQ(tw.log().Count("getter failed"), 1);
 }
 
+TEST_F(TweenTest, SetterMayKillItsTweenOrStartManyMoreWhileItRuns) {
+    // Captures too large for std::function's inline buffer: they live on the heap with the setter.
+    std::vector<float> seen;
+    std::string name(64, 'x');
+    engine::TweenHandle self;
+    self = Tween::Float(
+        g, [] { return 0.0f; },
+        [&seen, &self, name](float v) {
+            self.Kill();
+            seen.push_back(v + static_cast<float>(name.size()));  // reads its own captures after the kill
+        },
+        1.0f, 1.0f);
+    int spawned = 0;
+    std::string other(64, 'y');
+    Tween::Float(
+        g, [] { return 0.0f; },
+        [this, &spawned, other](float) {
+            for (int i = 0; i < 200; ++i) Tween::LocalMoveX(g, 1, 10.0f);  // slots grow under the setter
+            spawned += static_cast<int>(other.size());
+        },
+        1.0f, 1.0f)
+        .SetEase(engine::Ease::Linear)
+        .OnComplete([] {});
+    tw.Frame();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_GT(seen[0], 64.0f);
+    EXPECT_FALSE(self.IsActive());
+    EXPECT_EQ(spawned, 64);
+    tw.Frame();
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(TweenTest, KillWithCompleteFromInsideItsOwnSetterOrCompletionRunsThemOnce) {
+    int sets = 0, completions = 0;
+    engine::TweenHandle h;
+    h = Tween::Float(
+            g, [] { return 0.0f; },
+            [&](float) {
+                ++sets;
+                h.Kill(true);
+            },
+            1.0f, 1.0f)
+            .OnComplete([&] {
+                ++completions;
+                h.Kill(true);
+            });
+    h.Kill(true);
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(h.IsActive());
+}
+
 // Starts a fade-out on its own object while that object is being destroyed.
 class TweensOnTheWayOut : public engine::Component {
   public:
