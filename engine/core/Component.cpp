@@ -45,7 +45,8 @@ void Component::Invoke(std::string_view operation, double seconds) {
 
 void Component::InvokeRepeating(std::string_view operation, double firstDelay, double interval) {
     if (IsDestroyed()) return;
-    if (interval <= 0) throw ArgumentOutOfRangeError("repeatRate", std::to_string(interval));
+    // Not a number would sort nowhere in the scheduler's heap and stall every later call.
+    if (!(interval > 0)) throw ArgumentOutOfRangeError("repeatRate", std::to_string(interval));
     const OpDesc* op = FindOperation(*this, operation);
     if (!op) {
         Log::Error("Trying to Invoke method: " + TypeName() + "." + std::string(operation) +

@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
@@ -104,6 +105,9 @@ void Scheduler::Push(uint32_t index) {
 
 InvokeHandle Scheduler::Insert(Object* owner, const OpDesc* op, std::function<void()> fn, double due,
                                double interval) {
+    // The heap needs ordered due times: not a number would stall every call behind it.
+    if (std::isnan(due)) throw ArgumentOutOfRangeError("due", "NaN");
+    if (std::isnan(interval)) throw ArgumentOutOfRangeError("interval", "NaN");
     uint32_t i = AllocSlot();
     Slot& s = _slots[i];
     s.live = true;

@@ -156,6 +156,17 @@ TEST_F(SchedulerTest, UnknownOperationIsLoggedAndNothingIsScheduled) {
     EXPECT_THROW(r->InvokeRepeating("Tick", 0, 0), engine::ArgumentOutOfRangeError);
 }
 
+TEST_F(SchedulerTest, NotANumberIntervalIsRefusedAndCannotStallOtherCalls) {
+    auto* r = NewRecorder("a");
+    auto* other = NewRecorder("b");
+    other->InvokeRepeating("Tick", 0.05, 0.05);
+    EXPECT_THROW(r->InvokeRepeating("Tick", 0, std::nan("")), engine::ArgumentOutOfRangeError);
+    r->Invoke("Tick", std::nan(""));  // no delay to speak of: as soon as possible
+    tw.Advance(1);
+    EXPECT_EQ(r->ticks, 1);
+    EXPECT_NEAR(other->ticks, 20, 1);
+}
+
 TEST_F(SchedulerTest, ExceptionInADelayedCallIsLoggedAndLaterCallsStillRun) {
     auto* r = NewRecorder("a");
     r->Invoke("Throw", 0.1);
