@@ -51,6 +51,8 @@ function(scrub_tests name)
   target_compile_definitions(${name} PRIVATE
     SCRUB_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     SCRUB_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Without NO_PRETTY_VALUES a parameter printed as raw bytes (pointers,
+  # padding) lands in the CTest name, which then changes from run to run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
 endfunction()
