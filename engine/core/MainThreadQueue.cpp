@@ -64,12 +64,14 @@ void MainThreadQueue::SetCurrent(std::shared_ptr<MainThreadQueue> queue) {
 }
 
 void MainThreadQueue::Close() {
+    std::vector<std::function<void()>> dropped;
     {
         std::lock_guard lock(_mutex);
         _closed = true;
-        _items.clear();
+        dropped.swap(_items);
     }
     _cv.notify_all();
+    // Outside the lock: a capture's destructor may post (refused now) or log.
 }
 
 }  // namespace engine

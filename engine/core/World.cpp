@@ -51,18 +51,29 @@ World::World(Options options)
 }
 
 World::~World() {
-    // Tear down without game callbacks: destroy marks every object so Refs
-    // read empty, then memory goes.
+    // Tear down without game callbacks. Every object is marked first so Refs
+    // read empty. Routine frames, tween callables and delayed calls go next,
+    // while the objects they point at still exist; then the objects, while
+    // the services their destructors may reach (CancelInvoke, Tween::Kill)
+    // still exist. Each list is taken out before it is freed, so a destructor
+    // that reaches back finds it empty rather than half destroyed.
     for (auto& o : _objects) {
         for (auto& c : o->_components) c->MarkDestroyed();
         o->MarkDestroyed();
     }
+    _queue->Close();
+    _routines->Clear();
+    _tweens->Clear();
+    _scheduler->Clear();
+    _delayedDestroys.clear();
+    _components.clear();
+    _unstarted.clear();
+    std::vector<std::unique_ptr<GameObject>> objects = std::move(_objects);
+    _objects.clear();
+    objects.clear();
     _routines.reset();
     _tweens.reset();
     _scheduler.reset();
-    _components.clear();
-    _objects.clear();
-    _queue->Close();
     if (g_current == this) {
         g_current = _previousWorld;
         MainThreadQueue::SetCurrent(_previousQueue);

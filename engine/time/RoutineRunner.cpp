@@ -64,6 +64,12 @@ void RoutineRunner::StopAll(Object* owner) {
         if (e->ownerKey == owner) e->stopped = true;
 }
 
+void RoutineRunner::Clear() {
+    std::vector<std::unique_ptr<Entry>> entries = std::move(_entries);
+    _entries.clear();
+    entries.clear();  // frame locals' destructors run here and may call back in
+}
+
 void RoutineRunner::Step(double scaledNow, double realNow, int64_t frame) {
     size_t count = _entries.size();
     for (size_t i = 0; i < count && i < _entries.size(); ++i) {

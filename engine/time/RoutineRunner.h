@@ -19,6 +19,8 @@ class RoutineRunner {
     RoutineHandle Start(Component* owner, Routine routine, int64_t frame);
     void Stop(RoutineHandle handle);
     void StopAll(Object* owner);
+    // Drops every routine at once (world teardown); frames are destroyed, never resumed.
+    void Clear();
     void Step(double scaledNow, double realNow, int64_t frame);
     size_t Count() const { return _entries.size(); }
 

@@ -172,6 +172,18 @@ bool Scheduler::IsScheduled(Object* owner, const OpDesc* op) const {
     return _byKey.find(Key{owner, op}) != _byKey.end();
 }
 
+void Scheduler::Clear() {
+    std::vector<Slot> slots = std::move(_slots);
+    _slots.clear();
+    _free.clear();
+    _heap.clear();
+    _deferred.clear();
+    _byKey.clear();
+    _keysByOwner.clear();
+    _live = 0;
+    slots.clear();  // callbacks' captures are destroyed here and may call back in
+}
+
 void Scheduler::Run(double now) {
     const uint64_t limit = _seq;  // entries pushed during this pass wait for the next one
     while (!_heap.empty() && _heap.front().due <= now + kEpsilon) {

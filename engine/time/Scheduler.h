@@ -40,6 +40,8 @@ class Scheduler {
     void CancelAll(Object* owner);
     bool IsScheduled(Object* owner, const OpDesc* op) const;
     size_t PendingCount() const { return _live; }
+    // Drops every call without running it (world teardown).
+    void Clear();
 
     // Fires everything due at `now` (scaled seconds).
     void Run(double now);

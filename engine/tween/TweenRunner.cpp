@@ -107,6 +107,18 @@ int TweenRunner::KillTarget(Object* target, bool complete) {
     return n;
 }
 
+void TweenRunner::Clear() {
+    std::vector<Slot> slots = std::move(_slots);
+    std::vector<std::unique_ptr<Cold>> retired = std::move(_retired);
+    _slots.clear();
+    _retired.clear();
+    _order.clear();
+    _free.clear();
+    _live = 0;
+    slots.clear();
+    retired.clear();
+}
+
 void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
     ++_pass;
     _stepping = true;

@@ -52,6 +52,8 @@ class TweenRunner {
     void Kill(uint32_t slot, uint32_t generation, bool complete);
     int KillTarget(Object* target, bool complete);
     void Step(double scaledDelta, double unscaledDelta);
+    // Ends every tween without setting values or calling back (world teardown).
+    void Clear();
     size_t ActiveCount() const { return _live; }
 
   private:

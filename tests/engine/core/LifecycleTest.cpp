@@ -3,6 +3,8 @@
 #include "TestComponents.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
+#include "engine/time/Routine.h"
+#include "engine/tween/Tween.h"
 
 namespace {
 
@@ -290,3 +292,73 @@ TEST_F(LifecycleTest, NothingCanBeAttachedToAnObjectBeingDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tidies up after itself in its destructor, as RAII code does.
+class TidiesInDestructor : public engine::Component {
+  public:
+    static inline int destroyed = 0;
+    ~TidiesInDestructor() override {
+        CancelInvoke();
+        StopAllCoroutines();
+        engine::Tween::Kill(this);
+        ++destroyed;
+    }
+    static void Describe(engine::TypeInfo<TidiesInDestructor>& t) {
+        t.Operation("Nothing", &TidiesInDestructor::Nothing);
+    }
+    void Nothing() {}
+};
+
+// A routine local whose destructor reaches the world when the frame is dropped.
+struct RoutineGuard {
+    TidiesInDestructor* owner;
+    int* dropped;
+    ~RoutineGuard() {
+        owner->StopAllCoroutines();
+        engine::Tween::Kill(owner->gameObject());
+        ++*dropped;
+    }
+};
+
+// Posts to the main thread when it goes, as a request object might.
+struct PostsWhenDropped {
+    std::shared_ptr<engine::MainThreadQueue> queue;
+    int* dropped;
+    ~PostsWhenDropped() {
+        EXPECT_FALSE(queue->Post([] {}));  // the queue is closed by now
+        ++*dropped;
+    }
+};
+
+engine::Routine Waits(TidiesInDestructor* owner, int* dropped) {
+    RoutineGuard guard{owner, dropped};
+    co_await engine::WaitForSeconds{100};
+}
+
+TEST(WorldTeardownTest, LiveCallsRoutinesAndTweensGoQuietlyWithTheWorld) {
+    TidiesInDestructor::destroyed = 0;
+    int dropped = 0;
+    {
+        TestWorld tw;
+        for (int i = 0; i < 3; ++i) {
+            auto* g = tw->CreateGameObject("g");
+            auto* c = g->AddComponent<TidiesInDestructor>();
+            c->InvokeRepeating("Nothing", 1, 1);
+            c->StartCoroutine(Waits(c, &dropped));
+            engine::Tween::Delay(c, 50, [] {});
+            engine::Tween::LocalMoveX(g, 10, 50).OnComplete([] { FAIL() << "completed at teardown"; });
+        }
+        tw.Frames(2);
+        auto posts = std::make_shared<PostsWhenDropped>(tw->mainQueue(), &dropped);
+        tw->mainQueue()->Post([posts] {});
+        posts.reset();
+    }
+    EXPECT_EQ(TidiesInDestructor::destroyed, 3);
+    EXPECT_EQ(dropped, 4);
+}
+
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(TidiesInDestructor)
