@@ -94,6 +94,10 @@ struct StoredCase {
     int startedIndex;
     int storedAfterStart;
 };
+// GoogleTest would otherwise print the raw bytes, padding included.
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredLevel : public LevelFlow, public ::testing::WithParamInterface<StoredCase> {};
 

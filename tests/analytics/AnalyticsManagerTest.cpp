@@ -197,6 +197,10 @@ struct NameCase {
     std::string name;
     bool recorded;
 };
+// GoogleTest would otherwise print the raw bytes, padding included.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class EventNameLength : public AnalyticsFacade, public ::testing::WithParamInterface<NameCase> {};
 

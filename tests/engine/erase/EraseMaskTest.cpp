@@ -40,6 +40,10 @@ struct ExactnessCase {
     int height;
     bool holes;
 };
+// GoogleTest would otherwise print the raw bytes, padding included.
+void PrintTo(const ExactnessCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << (c.holes ? " with holes" : "");
+}
 
 class EraseMaskExactness : public ::testing::TestWithParam<ExactnessCase> {};
 

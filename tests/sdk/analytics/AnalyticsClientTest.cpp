@@ -55,6 +55,10 @@ struct CheckCase {
     bool dataFolderBlocked;
     Status expected;
 };
+// GoogleTest would otherwise print the raw bytes, padding included.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DependencyCheck : public AnalyticsClient, public ::testing::WithParamInterface<CheckCase> {};
 
