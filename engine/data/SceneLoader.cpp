@@ -1,5 +1,6 @@
 #include "engine/data/SceneLoader.h"
 
+#include <filesystem>
 #include <set>
 
 #include "engine/core/Component.h"
@@ -19,12 +20,45 @@ const std::set<std::string> kObjectKeys = {"name",       "active",   "position",
                                            "components", "children", "prefab",   "comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
 
+bool SameFile(const std::string& a, const std::string& b) {
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
 nlohmann::json ParseJson(const std::string& text, LoadContext& ctx) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         ctx.Fail(std::string("not valid JSON: ") + e.what());
     }
+}
+
+// The names a template uses (object keys, component types, field names),
+// checked when the file is read: a broken template fails the load that asks
+// for it (a level list, a scene) instead of the moment a copy is made.
+void CheckNames(const nlohmann::json& spec, LoadContext& ctx, const std::string& parentPath) {
+    if (!spec.is_object()) ctx.Fail("an object must be a JSON object");
+    for (auto& [key, value] : spec.items())
+        if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
+    if (spec.contains("prefab")) return;  // checked when that template is read
+    if (!spec.contains("name") || !spec["name"].is_string())
+        ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
+    const std::string path = parentPath + "/" + spec["name"].get<std::string>();
+    if (spec.contains("components") && spec["components"].is_array()) {
+        for (auto& cs : spec["components"]) {
+            ctx.objectPath = path;
+            ctx.fieldName.clear();
+            if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+                ctx.Fail("a component needs a \"type\"");
+            std::string type = cs["type"].get<std::string>();
+            const TypeDesc* desc = TypeRegistry::Global().Find(type);
+            if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
+            if (cs.contains("fields") && cs["fields"].is_object())
+                for (auto& [key, value] : cs["fields"].items())
+                    if (!desc->FindField(key)) ctx.Fail("unknown field '" + key + "'");
+        }
+    }
+    if (spec.contains("children") && spec["children"].is_array())
+        for (auto& child : spec["children"]) CheckNames(child, ctx, path);
 }
 
 }  // namespace
@@ -37,6 +71,7 @@ Prefab SceneLoader::ParsePrefab(const std::string& relPath, const std::string& t
         ctx.Fail("a template file must hold {\"object\": {...}}");
     const auto& obj = j["object"];
     if (!obj.contains("name") || !obj["name"].is_string()) ctx.Fail("the template object needs a \"name\"");
+    CheckNames(obj, ctx, "");
     return Prefab{relPath, obj["name"].get<std::string>(), obj};
 }
 
@@ -58,6 +93,13 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
         }
         if (spec.contains("components") || spec.contains("children"))
             ctx.Fail("a template instance cannot add components or children");
+        // A template inside itself (directly or through others) would build for ever.
+        std::string chain = prefab->file;
+        for (const LoadContext* c = &ctx; c; c = c->parent) {
+            chain = c->file + " > " + chain;
+            if (SameFile(c->file, prefab->file))
+                ctx.Fail("template '" + prefab->file + "' includes itself (" + chain + ")");
+        }
         LoadContext& nested = ctx.Nest(prefab->file);
         GameObject* g = BuildObject(prefab->object, parent, nested, parentPath);
         nested.roots.insert(nested.roots.begin(), {prefab->name, g});

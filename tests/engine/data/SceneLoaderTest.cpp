@@ -189,7 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                               {"bad.json", "templates/none.json"}},
                       BadCase{"unsafe asset path",
                               R"({"name": "Root", "children": [{"prefab": "../../etc/passwd"}]})",
-                              {"leaves the content folder"}}));
+                              {"leaves the content folder"}},
+                      BadCase{"template that includes itself",
+                              R"({"name": "Root", "children": [{"prefab": "templates/self.json"}]})",
+                              {"templates/self.json: object '/Root/Self'",
+                               "template 'templates/self.json' includes itself"}},
+                      BadCase{"templates that include each other",
+                              R"({"name": "Root", "children": [{"prefab": "templates/loop_a.json"}]})",
+                              {"templates/loop_b.json: object '/Root/A/B/Holder'",
+                               "templates/loop_a.json > templates/loop_b.json > templates/loop_a.json"}}));
+
+TEST_F(SceneLoaderTest, TheSameTemplateMayAppearTwiceSideBySideOrOneLevelDown) {
+    nlohmann::json obj = R"({"name": "Twice", "children": [{"prefab": "templates/plain.json", "name": "One"},
+        {"name": "Holder", "children": [{"prefab": "templates/plain.json", "name": "Two"}]}]})"_json;
+    auto* g = tw->Instantiate(engine::Prefab{"twice.json", "Twice", obj});
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->transform.Find("One"), nullptr);
+    EXPECT_NE(g->transform.Find("Holder/Two"), nullptr);
+}
 
 TEST(SceneLoaderFileTest, BrokenSceneFileIsLoggedAndTheWorldGoesOn) {
     auto dir = std::filesystem::temp_directory_path() / ("scrub-scene-" + std::to_string(::getpid()));
