@@ -115,9 +115,14 @@ Vec3 ReadVec(const nlohmann::json& v, int minCount, LoadContext& ctx) {
         return out;
     }
     if (v.is_object()) {
-        if (v.contains("x")) out.x = v["x"].get<float>();
-        if (v.contains("y")) out.y = v["y"].get<float>();
-        if (v.contains("z")) out.z = v["z"].get<float>();
+        float* dst[3] = {&out.x, &out.y, &out.z};
+        const char* keys[3] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i) {
+            auto it = v.find(keys[i]);
+            if (it == v.end()) continue;
+            if (!it->is_number()) ctx.Fail("vector components must be numbers");
+            *dst[i] = it->get<float>();
+        }
         return out;
     }
     ctx.Fail("expected a vector, got " + TypeNameOf(v));
@@ -166,8 +171,15 @@ std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store
     if (!j.is_object()) ctx.Fail("a data asset must be a JSON object");
     if (j.contains("type") && j["type"] != expectedType)
         ctx.Fail("asset type is " + j["type"].dump() + ", expected \"" + expectedType + "\"");
-    if (j.contains("fields")) ReadRecordFields(j["fields"], object.get(), desc, ctx);
-    ctx.RunFixups();
+    // Only LoadError leaves a load: whatever else a field throws is bad data in this file.
+    try {
+        if (j.contains("fields")) ReadRecordFields(j["fields"], object.get(), desc, ctx);
+        ctx.RunFixups();
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
     return object;
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,6 +29,11 @@ struct TestEntry {
         t.Field("kind", &TestEntry::kind);
         t.Field("item", &TestEntry::item);
     }
+};
+
+struct TestPlacement {
+    engine::Vec3 offset;
+    static void Describe(engine::TypeInfo<TestPlacement>& t) { t.Field("offset", &TestPlacement::offset); }
 };
 
 struct TestRecordList {
@@ -140,6 +146,19 @@ TEST_F(SceneLoaderTest, DataAssetRecordsReadFieldsByNameWithDefaults) {
     EXPECT_EQ(list->entries[1].kind, TestEntry::Kind::Small);
     EXPECT_EQ(list->entries[1].item, nullptr);
     EXPECT_EQ(tw->assets().Load<TestRecordList>("data/record.json"), list);  // loaded once
+}
+
+TEST_F(SceneLoaderTest, DataAssetOfTheWrongShapeFailsWithALoadErrorNamingFileAndField) {
+    try {
+        tw->assets().Load<TestPlacement>("data/bad_vector.json");
+        ADD_FAILURE() << "loaded";
+    } catch (const engine::LoadError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("data/bad_vector.json"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("field 'offset'"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("vector components must be numbers"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a LoadError: " << e.what();
+    }
 }
 
 struct BadCase {
