@@ -150,4 +150,8 @@ std::shared_ptr<AudioClip> AssetLoader<AudioClip>::Load(const std::string& path,
     return AudioClip::FromWav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path);
 }
 
+std::shared_ptr<AudioClip> AssetLoader<AudioClip>::Placeholder(const std::string& path, AssetStore&) {
+    return AudioClip::Silence(path, 0.1);
+}
+
 }  // namespace engine

@@ -55,6 +55,8 @@ class AudioClip {
 template <>
 struct AssetLoader<AudioClip> {
     static std::shared_ptr<AudioClip> Load(const std::string& path, AssetStore& store);
+    // A short silence for a field that names a file that is not a usable WAV.
+    static std::shared_ptr<AudioClip> Placeholder(const std::string& path, AssetStore& store);
 };
 
 }  // namespace engine

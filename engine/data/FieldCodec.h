@@ -11,6 +11,7 @@
 //   records                   a JSON object of the record's described fields
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -202,6 +203,13 @@ struct AssetLoader<T> {
     static std::shared_ptr<T> Load(const std::string& path, AssetStore& store);
 };
 
+// A kind of asset whose loader can stand in for a file that is there but
+// unusable (a picture that does not decode, a sound that is no WAV).
+template <class A>
+concept HasPlaceholder = requires(const std::string& path, AssetStore& store) {
+    { AssetLoader<A>::Placeholder(path, store) } -> std::convertible_to<std::shared_ptr<A>>;
+};
+
 template <class A>
 struct FieldCodec<std::shared_ptr<A>> {
     static void Read(const nlohmann::json& v, std::shared_ptr<A>& out, LoadContext& ctx) {
@@ -211,7 +219,22 @@ struct FieldCodec<std::shared_ptr<A>> {
         try {
             out = ctx.assets.Load<A>(path);
         } catch (const LoadError& e) {
-            ctx.Fail(std::string("asset '") + path + "' did not load: " + e.what());
+            std::string why = std::string("asset '") + path + "' did not load: " + e.what();
+            if constexpr (HasPlaceholder<A>) {
+                // A missing file is a name that does not resolve; a damaged one
+                // is bad data, and the game goes on without it.
+                bool present = false;
+                try {
+                    present = ctx.assets.Resolve(path).has_value();
+                } catch (const LoadError&) {
+                }
+                if (present) {
+                    ctx.LogError(why + "; a placeholder stands in");
+                    out = AssetLoader<A>::Placeholder(path, ctx.assets);
+                    return;
+                }
+            }
+            ctx.Fail(why);
         }
     }
 };

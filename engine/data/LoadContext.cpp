@@ -1,15 +1,26 @@
 #include "engine/data/LoadContext.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
+namespace {
+std::string Where(const LoadContext& ctx) {
+    std::string msg = ctx.file;
+    if (!ctx.objectPath.empty()) msg += ": object '" + ctx.objectPath + "'";
+    if (!ctx.fieldName.empty()) msg += ", field '" + ctx.fieldName + "'";
+    return msg;
+}
+}  // namespace
+
 void LoadContext::Fail(const std::string& what) const {
-    std::string msg = file;
-    if (!objectPath.empty()) msg += ": object '" + objectPath + "'";
-    if (!fieldName.empty()) msg += ", field '" + fieldName + "'";
-    throw LoadError(msg + ": " + what);
+    throw LoadError(Where(*this) + ": " + what);
+}
+
+void LoadContext::LogError(const std::string& what) const {
+    Log::Error(Where(*this) + ": " + what);
 }
 
 LoadContext& LoadContext::Nest(std::string nestedFile) {

@@ -38,6 +38,8 @@ class LoadContext {
     LoadContext& Root() { return parent ? parent->Root() : *this; }
 
     [[noreturn]] void Fail(const std::string& what) const;
+    // An error line with the same file, object and field, for a load that goes on.
+    void LogError(const std::string& what) const;
     // "ref:/A/B": A names a root of this load (then of enclosing loads, then
     // of the live world), B.. its descendants. Fails with the path.
     GameObject* ResolveObject(const std::string& ref) const;

@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include <cstdint>
 #include <span>
 
 #include "engine/device/Png.h"
@@ -17,6 +18,55 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, st
     return std::make_shared<Sprite>(std::move(texture), std::move(name));
 }
 
+namespace {
+
+std::string NameOf(const std::string& path) {
+    std::string name = path;
+    if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
+    return name;
+}
+
+// Width and height from the IHDR chunk of a PNG, which a file cut short
+// usually still has.
+bool HeaderSize(const std::string& bytes, int* width, int* height) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 2048 || h > 2048) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> AssetLoader<Sprite>::Placeholder(const std::string& path, AssetStore& store) {
+    Pixels pixels;
+    pixels.width = pixels.height = 64;
+    try {
+        HeaderSize(store.ReadText(path), &pixels.width, &pixels.height);
+    } catch (const LoadError&) {
+    }
+    pixels.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * pixels.width + x) * 4];
+            bool light = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = light ? 255 : 60;
+            p[1] = 0;
+            p[2] = light ? 255 : 60;
+            p[3] = 255;
+        }
+    return std::make_shared<Sprite>(std::make_shared<Texture>(std::move(pixels)), NameOf(path));
+}
+
 std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, AssetStore& store) {
     auto full = store.Resolve(path);
     if (!full) throw LoadError("picture '" + path + "' not found");
@@ -26,10 +76,7 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, Asset
         Png::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
     if (!pixels) throw LoadError("picture '" + path + "' does not decode: " + error);
     auto texture = std::make_shared<Texture>(std::move(*pixels));
-    std::string name = path;
-    if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
-    if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
-    return std::make_shared<Sprite>(std::move(texture), std::move(name));
+    return std::make_shared<Sprite>(std::move(texture), NameOf(path));
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // A picture asset: a shared texture and the part of it that is the picture.
 // One world unit is one picture pixel, so a sprite's size in units is its
 // pixel size. Loaded from "pictures/x.png" through the asset store; a file
-// that is missing or does not decode is a LoadError naming it.
+// that is missing or does not decode is a LoadError naming it (a field that
+// names a file that does not decode gets the placeholder instead).
 #pragma once
 
 #include <memory>
@@ -39,6 +40,9 @@ class Sprite {
 template <>
 struct AssetLoader<Sprite> {
     static std::shared_ptr<Sprite> Load(const std::string& path, AssetStore& store);
+    // A magenta checkerboard for a file that does not decode, as large as
+    // its PNG header says (64 x 64 when even that is unreadable).
+    static std::shared_ptr<Sprite> Placeholder(const std::string& path, AssetStore& store);
 };
 
 }  // namespace engine

@@ -113,10 +113,22 @@ TEST(AudioClipAsset, LoadsThroughTheStoreAndAuthoredFields) {
     EXPECT_TRUE(source->mute);
     EXPECT_EQ(source->outputAudioMixerGroup, "Sound");
 
+    // A damaged file is bad data: silence stands in and the copy is made.
     nlohmann::json bad = R"({"name": "S", "components": [{"type": "AudioSource", "fields": {
         "clip": "asset:sounds/broken.wav"}}]})"_json;
-    EXPECT_EQ(tw->Instantiate(engine::Prefab{"bad.json", "S", bad}), nullptr);
-    EXPECT_TRUE(tw.log().ContainsError("sounds/broken.wav"));
+    auto* damaged = tw->Instantiate(engine::Prefab{"bad.json", "S", bad});
+    ASSERT_NE(damaged, nullptr);
+    auto placeholder = damaged->GetComponent<engine::AudioSource>()->clip;
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_GT(placeholder->duration(), 0.0);
+    EXPECT_TRUE(tw.log().ContainsError("bad.json: object '/S', field 'clip': asset 'sounds/broken.wav'"));
+    EXPECT_TRUE(tw.log().ContainsError("a placeholder stands in"));
+
+    // A file that is not there is a name that does not resolve.
+    nlohmann::json missing = R"({"name": "S", "components": [{"type": "AudioSource", "fields": {
+        "clip": "asset:sounds/missing.wav"}}]})"_json;
+    EXPECT_EQ(tw->Instantiate(engine::Prefab{"missing.json", "S", missing}), nullptr);
+    EXPECT_TRUE(tw.log().ContainsError("sounds/missing.wav' not found"));
 }
 
 }  // namespace

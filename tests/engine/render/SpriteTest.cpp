@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/backend/test/TestWorld.h"
+#include "engine/data/Prefab.h"
+#include "engine/device/Png.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -63,6 +71,48 @@ TEST(Sprite, BrokenOrMissingPicturesAreLoadErrorsNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
     }
+}
+
+// A field naming a picture that is there but does not decode gets a visible
+// placeholder (sized from the PNG header when that survived) and the copy is
+// made; a picture that is not there still fails the load.
+TEST(Sprite, DamagedPicturesInFieldsGetAPlaceholderAndMissingOnesFail) {
+    auto dir = std::filesystem::temp_directory_path() / ("scrub-sprite-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "pictures");
+    engine::Pixels picture{40, 30, std::vector<uint8_t>(40 * 30 * 4, 200)};
+    std::vector<uint8_t> png = engine::Png::Encode(picture);
+    ASSERT_GT(png.size(), 60u);
+    std::ofstream(dir / "pictures" / "cut.png", std::ios::binary)
+        .write(reinterpret_cast<char*>(png.data()), 60);
+    std::ofstream(dir / "pictures" / "junk.png") << "not a picture at all";
+    TestWorld tw(engine::World::Options{{dir}});
+
+    auto make = [&](const char* file) {
+        nlohmann::json obj = {
+            {"name", "P"},
+            {"components",
+             {{{"type", "SpriteRenderer"}, {"fields", {{"sprite", std::string("asset:") + file}}}}}}};
+        return tw->Instantiate(engine::Prefab{"p.json", "P", obj});
+    };
+    struct Case {
+        const char* file;
+        int width, height;
+    };
+    for (Case c : {Case{"pictures/cut.png", 40, 30}, Case{"pictures/junk.png", 64, 64}}) {
+        SCOPED_TRACE(c.file);
+        engine::GameObject* g = make(c.file);
+        ASSERT_NE(g, nullptr);
+        auto sprite = g->GetComponent<engine::SpriteRenderer>()->sprite;
+        ASSERT_TRUE(sprite);
+        EXPECT_EQ(sprite->width(), c.width);
+        EXPECT_EQ(sprite->height(), c.height);
+        EXPECT_EQ(sprite->texture()->PixelAt(0, 0)[3], 255);  // opaque, so it shows
+        EXPECT_TRUE(tw.log().ContainsError(std::string("field 'sprite': asset '") + c.file));
+    }
+    EXPECT_TRUE(tw.log().ContainsError("a placeholder stands in"));
+    EXPECT_EQ(make("pictures/missing.png"), nullptr);
+    EXPECT_TRUE(tw.log().ContainsError("picture 'pictures/missing.png' not found"));
+    std::filesystem::remove_all(dir);
 }
 
 struct ClickProbe : engine::Component {
