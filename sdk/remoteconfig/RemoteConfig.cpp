@@ -410,7 +410,17 @@ void RemoteConfig::LoadKept() {
            FromJson(j["active"], active);
     bool hasFetched = good && j.contains("fetched") && !j["fetched"].is_null();
     if (hasFetched) good = FromJson(j["fetched"], fetched);
-    if (good && j.contains("fetchTime")) good = j["fetchTime"].is_number_integer();
+    if (good && j.contains("fetchTime")) {
+        // Milliseconds past what the clock holds would overflow when converted.
+        constexpr int64_t kMaxMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::duration::max())
+                .count();
+        const nlohmann::json& t = j["fetchTime"];
+        if (t.is_number_unsigned())
+            good = t.get<uint64_t>() <= static_cast<uint64_t>(kMaxMs);
+        else
+            good = t.is_number_integer() && t.get<int64_t>() >= -kMaxMs && t.get<int64_t>() <= kMaxMs;
+    }
     if (!good) {
         std::filesystem::path aside = _settings.dataFile;
         aside += ".corrupt";

@@ -189,6 +189,22 @@ TEST_F(RemoteConfigClientTest, UnreadableKeptFileIsSetAsideAndTheClientStartsEmp
     EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json"));
 }
 
+TEST_F(RemoteConfigClientTest, KeptFetchTimeBeyondTheClocksRangeIsUnreadable) {
+    // Milliseconds that overflow the clock's nanoseconds, signed and unsigned.
+    for (const char* time : {"9000000000000000000", "18446744073709551615"}) {
+        SCOPED_TRACE(time);
+        std::filesystem::remove(dir / "remote_config.json.corrupt");
+        engine::testutil::WriteText(
+            dir / "remote_config.json",
+            std::string(R"({"format": 1, "active": {"nextAd": "3"}, "fetchTime": )") + time + "}");
+        tw.log().Clear();
+        auto rc = Make();
+        EXPECT_TRUE(rc->Keys().empty());
+        EXPECT_TRUE(tw.log().ContainsError("unreadable"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json.corrupt"));
+    }
+}
+
 TEST_F(RemoteConfigClientTest, FileUrlWithContentPlaceholder) {
     engine::testutil::TestDir content;
     engine::testutil::WriteText(content / "remoteconfig/template.json",
