@@ -103,11 +103,14 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
         LoadContext& nested = ctx.Nest(prefab->file);
         GameObject* g = BuildObject(prefab->object, parent, nested, parentPath);
         nested.roots.insert(nested.roots.begin(), {prefab->name, g});
-        if (spec.contains("name")) g->name = spec["name"].get<std::string>();
-        if (spec.contains("active")) g->_activeSelf = spec["active"].get<bool>();
-        if (spec.contains("position")) g->transform.localPosition = ReadVec(spec["position"], 2, ctx);
-        if (spec.contains("scale")) g->transform.localScale = ReadVec(spec["scale"], 2, ctx);
-        if (spec.contains("tag")) g->tag = spec["tag"].get<std::string>();
+        // Overrides are errors of this file, at the instance.
+        ctx.objectPath = parentPath + "/" + g->name;
+        if (spec.contains("name")) {
+            ctx.fieldName = "name";
+            FieldCodec<std::string>::Read(spec["name"], g->name, ctx);
+            ctx.objectPath = parentPath + "/" + g->name;
+        }
+        ReadPlacement(spec, g, ctx);
         return g;
     }
 
@@ -121,13 +124,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
     World& world = *ctx.world;
     GameObject* g = world.CreateObjectRaw(name, parent);
     ctx.Root().created.push_back(g);
-    if (spec.contains("active")) {
-        if (!spec["active"].is_boolean()) ctx.Fail("\"active\" must be true or false");
-        g->_activeSelf = spec["active"].get<bool>();
-    }
-    if (spec.contains("position")) g->transform.localPosition = ReadVec(spec["position"], 2, ctx);
-    if (spec.contains("scale")) g->transform.localScale = ReadVec(spec["scale"], 2, ctx);
-    if (spec.contains("tag")) g->tag = spec["tag"].get<std::string>();
+    ReadPlacement(spec, g, ctx);
 
     if (spec.contains("components")) {
         if (!spec["components"].is_array()) ctx.Fail("\"components\" must be a list");
@@ -159,6 +156,21 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
     }
     ctx.objectPath = path;
     return g;
+}
+
+void SceneLoader::ReadPlacement(const nlohmann::json& spec, GameObject* g, LoadContext& ctx) {
+    // Each read through its codec, so a value of the wrong type names its key.
+    auto value = [&](const char* key) -> const nlohmann::json* {
+        auto it = spec.find(key);
+        if (it == spec.end()) return nullptr;
+        ctx.fieldName = key;
+        return &*it;
+    };
+    if (const auto* v = value("active")) FieldCodec<bool>::Read(*v, g->_activeSelf, ctx);
+    if (const auto* v = value("position")) g->transform.localPosition = ReadVec(*v, 2, ctx);
+    if (const auto* v = value("scale")) g->transform.localScale = ReadVec(*v, 2, ctx);
+    if (const auto* v = value("tag")) FieldCodec<std::string>::Read(*v, g->tag, ctx);
+    ctx.fieldName.clear();
 }
 
 void SceneLoader::Activate(World& world, const std::vector<GameObject*>& created) {
