@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -135,10 +136,13 @@ RemoteConfig::Settings RemoteConfig::Settings::FromServices() {
         }
         return it->get<std::string>();
     };
+    // A timeout past a day is a day; a larger number would overflow the cast to whole milliseconds.
+    auto millis = [&](const char* key, double fallback) {
+        return std::chrono::milliseconds(static_cast<int64_t>(std::min(number(key, fallback), 86'400'000.0)));
+    };
     settings.templateUrl = text("templateUrl", "");
-    settings.connectTimeout =
-        std::chrono::milliseconds(static_cast<int64_t>(number("connectTimeoutMs", 5000)));
-    settings.totalTimeout = std::chrono::milliseconds(static_cast<int64_t>(number("timeoutMs", 10000)));
+    settings.connectTimeout = millis("connectTimeoutMs", 5000);
+    settings.totalTimeout = millis("timeoutMs", 10000);
     settings.realtimeCheckSeconds = number("realtimeCheckSeconds", 60);
     std::string file = text("dataFile", "remote_config.json");
     if (!file.empty()) settings.dataFile = engine::Device::PersistentDataPath() / file;

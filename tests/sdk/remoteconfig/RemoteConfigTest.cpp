@@ -218,6 +218,18 @@ TEST_F(RemoteConfigClientTest, FileUrlWithContentPlaceholder) {
     EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 7);
 }
 
+TEST(RemoteConfigSettingsTest, TimeoutsAreCappedAtADayAndBadOnesFallBack) {
+    engine::ScopedLogCapture log;
+    ServicesConfig::Set({{"remoteConfig", {{"connectTimeoutMs", 1e300}, {"timeoutMs", -5}}}});
+    auto settings = RemoteConfig::Settings::FromServices();
+    EXPECT_EQ(settings.connectTimeout, 24h);
+    EXPECT_EQ(settings.totalTimeout, 10s);
+    EXPECT_TRUE(log->ContainsError("remoteConfig.timeoutMs is not a non-negative number"));
+    ServicesConfig::Set({{"remoteConfig", {{"connectTimeoutMs", 250.7}}}});
+    EXPECT_EQ(RemoteConfig::Settings::FromServices().connectTimeout, 250ms);
+    ServicesConfig::Set(nlohmann::json::object());
+}
+
 TEST_F(RemoteConfigClientTest, ShippedConfigurationReadsTheShippedTemplate) {
     ASSERT_TRUE(ServicesConfig::Load(std::string(SCRUB_CONTENT_DIR) + "/services.json"));
     engine::Device::SetPersistentDataPath(dir.path());
