@@ -125,6 +125,8 @@ int App::Run() {
     } else {
         if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
             return Fail("build.json lists no scene");
+        // The splash scene hands over to the main scene, build index 1.
+        if (world.sceneCount() < 2) return Fail("build.json lists no main scene after the splash scene");
         world.LoadScene(0);
     }
 
@@ -135,6 +137,7 @@ int App::Run() {
     engine::RenderList frame;
     auto last = std::chrono::steady_clock::now();
     std::string reason = "window closed";
+    int status = 0;
     while (true) {
         if (!display.PumpEvents(world)) break;
         if (bot) {
@@ -151,6 +154,14 @@ int App::Run() {
             last = now;
         }
         world.Step(dt);
+        if (world.sceneLoadFailed()) {
+            // Nothing would ever replace the missing scene: end with the error.
+            Fail("scene " + std::to_string(world.activeSceneIndex()) +
+                 " of build.json did not load (see above); the game cannot go on");
+            reason = "a scene did not load";
+            status = 1;
+            break;
+        }
 
         frame.Collect(world);
         const engine::Camera* camera = engine::Camera::main();
@@ -179,5 +190,5 @@ int App::Run() {
                       std::to_string(world.clock().unscaledTime) + " s");
     engine::Audio::SetBackend(nullptr);
     engine::Haptics::SetBackend(nullptr);
-    return 0;
+    return status;
 }

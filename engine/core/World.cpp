@@ -324,7 +324,7 @@ void World::DoSceneLoad(int index) {
     ReclaimDestroyed();
     _activeScene = index;
     ++_sceneLoads;
-    LoadSceneFile(_sceneFiles[static_cast<size_t>(index)]);
+    _sceneLoadFailed = !LoadSceneFile(_sceneFiles[static_cast<size_t>(index)]);
 }
 
 // --- frame

@@ -78,6 +78,8 @@ class World {
     // Loads a scene file at once, next to what exists (tests, tools).
     bool LoadSceneFile(const std::string& relPath);
     uint64_t sceneLoadCount() const { return _sceneLoads; }
+    // True when the last scene load by build index failed (the error is logged).
+    bool sceneLoadFailed() const { return _sceneLoadFailed; }
 
     // --- frame
     void Step(double realDelta);
@@ -182,6 +184,7 @@ class World {
     int _activeScene = -1;
     int _pendingScene = -1;
     uint64_t _sceneLoads = 0;
+    bool _sceneLoadFailed = false;
     bool _hasFocus = true;
     bool _paused = false;
 };
