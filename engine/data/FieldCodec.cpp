@@ -33,6 +33,31 @@ Component* FindComponentByType(GameObject* obj, const std::type_info& type) {
 
 namespace {
 
+// The call would otherwise quietly get false, 0 or "" in place of a mistyped value.
+void CheckListenerArg(OpDesc::Arg kind, const nlohmann::json& arg, const std::string& call,
+                      LoadContext& ctx) {
+    const char* expected = nullptr;
+    switch (kind) {
+        case OpDesc::Arg::None:
+            return;
+        case OpDesc::Arg::Bool:
+            if (!arg.is_boolean()) expected = "true or false";
+            break;
+        case OpDesc::Arg::Int:
+            if (!arg.is_number_integer()) expected = "a whole number";
+            break;
+        case OpDesc::Arg::Float:
+            if (!arg.is_number()) expected = "a number";
+            break;
+        case OpDesc::Arg::String:
+            if (!arg.is_string()) expected = "text";
+            break;
+    }
+    if (expected)
+        ctx.Fail("listener operation '" + call + "' expected " + expected + " as \"arg\", got " +
+                 TypeNameOf(arg));
+}
+
 Component* FindComponentByName(GameObject* obj, const TypeDesc& desc) {
     for (auto& c : obj->components())
         if (!c->IsDestroyed() && desc.isInstance && desc.isInstance(*c)) return c.get();
@@ -61,8 +86,11 @@ void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx) {
             if (!op) ctx.Fail("listener names unknown operation '" + call + "'");
             if (op->arg != OpDesc::Arg::None && arg.is_null())
                 ctx.Fail("listener operation '" + call + "' needs an \"arg\"");
+            CheckListenerArg(op->arg, arg, call, ctx);
         } else if (opName != "SetActive") {
             ctx.Fail("listener names unknown operation '" + call + "'");
+        } else if (!arg.is_null()) {
+            CheckListenerArg(OpDesc::Arg::Bool, arg, call, ctx);
         }
         nlohmann::json target = l["target"];
         Event* ev = &e;

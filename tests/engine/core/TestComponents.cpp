@@ -18,6 +18,7 @@ void Recorder::Describe(engine::TypeInfo<Recorder>& t) {
     t.Operation("Tick", &Recorder::Tick);
     t.Operation("Fire", &Recorder::Fire);
     t.Operation("Throw", &Recorder::Throw);
+    t.Operation("AddTicks", &Recorder::AddTicks);
 }
 
 void Recorder::Tick() {

@@ -26,6 +26,7 @@ class Recorder : public engine::Component {
     void Tick();
     void Fire() { onFire.Invoke(); }
     void Throw();
+    void AddTicks(int n) { ticks += n; }
 
     void Awake() override { Journal().push_back(label + ".Awake"); }
     void OnEnable() override { Journal().push_back(label + ".OnEnable"); }

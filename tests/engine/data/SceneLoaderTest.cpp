@@ -224,6 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"name": "Root", "children": [{"name": "Kid", "position": {"x": "left"}}]})",
                 {"bad.json: object '/Root/Kid', field 'position'", "must be numbers"}},
         BadCase{
+            "listener argument of the wrong type",
+            R"({"name": "Root", "components": [{"type": "Recorder", "fields":
+                {"onFire": [{"target": "ref:/Root", "call": "GameObject.SetActive", "arg": "false"}]}}]})",
+            {"bad.json: object '/Root', field 'onFire'", "GameObject.SetActive", "expected true or false"}},
+        BadCase{"listener argument that is not a whole number",
+                R"({"name": "Root", "components": [{"type": "Recorder", "fields":
+                {"onFire": [{"target": "ref:/Root", "call": "Recorder.AddTicks", "arg": 1.5}]}}]})",
+                {"bad.json: object '/Root', field 'onFire'", "Recorder.AddTicks", "expected a whole number"}},
+        BadCase{
             "template that includes itself",
             R"({"name": "Root", "children": [{"prefab": "templates/self.json"}]})",
             {"templates/self.json: object '/Root/Self'", "template 'templates/self.json' includes itself"}},
