@@ -81,7 +81,9 @@ void UiManager::GetFirebaseRemoteConfigValue() {
         // Keep the low 32 bits, as a narrowing cast of the 64-bit value does.
         _nextAd = static_cast<int32_t>(static_cast<uint32_t>(value.LongValue()));
     } catch (const engine::FormatError&) {
-        // Not a whole number: the cadence stays.
+        engine::Log::Error("UiManager: remote value nextAd '" + value.StringValue() +
+                           "' is not a whole number; interstitials stay at every " + std::to_string(_nextAd) +
+                           ". completion");
     }
 }
 

@@ -48,6 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CadenceCase{"three", 2, {2, 4, 6}}, CadenceCase{"", 2, {2, 4, 6}},
                       CadenceCase{"9223372036854775808", 2, {2, 4, 6}}, CadenceCase{"2.5", 2, {2, 4, 6}}));
 
+TEST(UiManagerCadence, AValueThatIsNoWholeNumberIsLogged) {
+    for (const char* remote : {"abc", "2.5", "9223372036854775808"}) {
+        SCOPED_TRACE(remote);
+        ScreensFixture f(1, remote);
+        f.Begin();
+        EXPECT_EQ(f.ui->nextAd(), 2);
+        EXPECT_TRUE(f.tw.log().ContainsError(std::string("UiManager: remote value nextAd '") + remote +
+                                             "' is not a whole number"));
+    }
+    ScreensFixture good(1, "3");
+    good.Begin();
+    EXPECT_FALSE(good.tw.log().ContainsError("UiManager"));
+}
+
 TEST(UiManagerCadence, AConfigurationWithoutTheKeyKeepsTheDefault) {
     ScreensFixture f;
     // The first frame (the read) waits until the configuration is there.
