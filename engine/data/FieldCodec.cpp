@@ -126,7 +126,14 @@ void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& des
             ctx.Fail("unknown field '" + name + "'");
         }
         ctx.fieldName = name;
-        f->read(object, value, ctx);
+        try {
+            f->read(object, value, ctx);
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // An asset loader or a module's codec failing its own way: still bad data here.
+            ctx.Fail(e.what());
+        }
     }
     ctx.fieldName = outer;
 }

@@ -138,7 +138,13 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
             std::string type = cs["type"].get<std::string>();
             const TypeDesc* desc = TypeRegistry::Global().Find(type);
             if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
-            Component* c = g->AttachComponent(desc->create(), false);
+            std::unique_ptr<Component> made;
+            try {
+                made = desc->create();
+            } catch (const std::exception& e) {
+                ctx.Fail("component '" + type + "' cannot be made: " + e.what());
+            }
+            Component* c = g->AttachComponent(std::move(made), false);
             if (cs.contains("enabled")) {
                 if (!cs["enabled"].is_boolean()) ctx.Fail("\"enabled\" must be true or false");
                 c->_enabled = cs["enabled"].get<bool>();
@@ -200,9 +206,10 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
     } catch (const LoadError&) {
         world.DiscardObjects(ctx.created);
         throw;
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
+        // Only LoadError leaves a load.
         world.DiscardObjects(ctx.created);
-        throw LoadError(relPath + ": " + ctx.objectPath + ": " + e.what());
+        ctx.Fail(e.what());
     }
     Activate(world, ctx.created);
     return roots;
@@ -219,9 +226,9 @@ GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObj
     } catch (const LoadError&) {
         world.DiscardObjects(ctx.created);
         throw;
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
         world.DiscardObjects(ctx.created);
-        throw LoadError(prefab.file + ": " + ctx.objectPath + ": " + e.what());
+        ctx.Fail(e.what());
     }
     Activate(world, ctx.created);
     return g;

@@ -19,6 +19,20 @@ class Persist : public engine::Component {
     void Awake() override { engine::DontDestroyOnLoad(gameObject()); }
 };
 
+// An asset kind whose loader fails with something other than a LoadError.
+struct Explosive {};
+
+class Exploder : public engine::Component {
+  public:
+    std::shared_ptr<Explosive> charge;
+    static void Describe(engine::TypeInfo<Exploder>& t) { t.Field("charge", &Exploder::charge); }
+};
+
+class FailsToConstruct : public engine::Component {
+  public:
+    FailsToConstruct() { throw std::bad_alloc(); }
+};
+
 struct TestEntry {
     enum class Kind { Small, Big };
     int count = 1;
@@ -49,6 +63,15 @@ struct TestRecordList {
 
 ENGINE_ENUM_NAMES(TestEntry::Kind, {"Small", 0}, {"Big", 1})
 ENGINE_REGISTER_COMPONENT(Persist)
+ENGINE_REGISTER_COMPONENT(Exploder)
+ENGINE_REGISTER_COMPONENT(FailsToConstruct)
+
+template <>
+struct engine::AssetLoader<Explosive> {
+    static std::shared_ptr<Explosive> Load(const std::string&, engine::AssetStore&) {
+        throw std::runtime_error("kaboom");
+    }
+};
 
 namespace {
 
@@ -232,6 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"name": "Root", "components": [{"type": "Recorder", "fields":
                 {"onFire": [{"target": "ref:/Root", "call": "Recorder.AddTicks", "arg": 1.5}]}}]})",
                 {"bad.json: object '/Root', field 'onFire'", "Recorder.AddTicks", "expected a whole number"}},
+        BadCase{
+            "asset loader failing with another exception",
+            R"({"name": "Root", "components": [{"type": "Exploder", "fields": {"charge": "asset:x.bin"}}]})",
+            {"bad.json: object '/Root', field 'charge'", "kaboom"}},
+        BadCase{"component that cannot be made",
+                R"({"name": "Root", "components": [{"type": "FailsToConstruct"}]})",
+                {"bad.json: object '/Root'", "bad_alloc"}},
         BadCase{
             "template that includes itself",
             R"({"name": "Root", "children": [{"prefab": "templates/self.json"}]})",
