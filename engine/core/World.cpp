@@ -319,8 +319,22 @@ bool World::LoadSceneFile(const std::string& relPath) {
 }
 
 void World::DoSceneLoad(int index) {
-    for (GameObject* root : RootObjects())
-        if (!root->_persistent) DestroyObjectNow(root);
+    // OnDisable and OnDestroy may create objects (effects, debris); they belong
+    // to the scene that is going, so destroy again until none is left.
+    constexpr int kPasses = 16;
+    for (int pass = 0;; ++pass) {
+        std::vector<GameObject*> doomed;
+        for (GameObject* root : RootObjects())
+            if (!root->_persistent) doomed.push_back(root);
+        if (doomed.empty()) break;
+        if (pass == kPasses) {
+            Log::Error("Scene unload: objects kept creating objects while the scene was unloading; " +
+                       std::to_string(doomed.size()) + " left in the new scene (the first is '" +
+                       doomed.front()->name + "')");
+            break;
+        }
+        for (GameObject* root : doomed) DestroyObjectNow(root);
+    }
     ReclaimDestroyed();
     _activeScene = index;
     ++_sceneLoads;

@@ -144,6 +144,35 @@ TEST_F(SceneLoaderTest, SceneLoadKeepsObjectsMarkedToSurvive) {
     EXPECT_TRUE(tw.log().ContainsError("build index 7"));
 }
 
+// Leaves debris behind when it goes, as an effect spawner might.
+class SpawnsOnDestroy : public engine::Component {
+  public:
+    int generations = 1;
+    void OnDestroy() override {
+        auto* debris = engine::World::Current().CreateGameObject("Debris");
+        if (--generations > 0) debris->AddComponent<SpawnsOnDestroy>()->generations = generations;
+    }
+};
+
+TEST_F(SceneLoaderTest, ObjectsSpawnedWhileTheOldSceneGoesDoNotLeakIntoTheNewOne) {
+    ASSERT_TRUE(tw->LoadBuild());
+    tw->LoadScene(0);
+    tw.Frame();
+    tw->CreateGameObject("Spawner")->AddComponent<SpawnsOnDestroy>()->generations = 3;
+    tw->LoadScene(1);
+    tw.Frame();
+    EXPECT_EQ(tw->Find("/Debris"), nullptr);
+    EXPECT_NE(tw->Find("/Keeper"), nullptr);  // marked to survive
+    EXPECT_NE(tw->Find("/Second"), nullptr);
+
+    // One that never stops spawning is cut off with an error, not a hang.
+    tw->CreateGameObject("Spawner")->AddComponent<SpawnsOnDestroy>()->generations = 1 << 30;
+    tw->LoadScene(0);
+    tw.Frame();
+    EXPECT_TRUE(tw.log().ContainsError("kept creating objects"));
+    EXPECT_NE(tw->Find("/Local"), nullptr);
+}
+
 TEST_F(SceneLoaderTest, InstantiateBuildsAFreshCopyUnderAParent) {
     auto prefab = tw->assets().Load<engine::Prefab>("templates/plain.json");
     auto* parent = tw->CreateGameObject("Holder");
