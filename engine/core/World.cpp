@@ -16,6 +16,11 @@ namespace engine {
 namespace {
 
 World* g_current = nullptr;
+// Live worlds in creation order: when the current one ends, the newest live
+// one takes over, whatever order worlds end in.
+std::vector<World*> g_live;
+// The queue that was current before any world existed, given back when the last one ends.
+std::shared_ptr<MainThreadQueue> g_queueBeforeWorlds;
 
 struct GlobalSystem {
     World::Phase phase;
@@ -44,9 +49,9 @@ World::World(Options options)
     _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : options.contentRoots);
     for (auto& s : GlobalSystems())
         _systems.push_back(std::make_shared<System>(System{s.phase, s.name, s.fn}));
-    _previousWorld = g_current;
+    if (g_live.empty()) g_queueBeforeWorlds = MainThreadQueue::Current();
+    g_live.push_back(this);
     g_current = this;
-    _previousQueue = MainThreadQueue::Current();
     MainThreadQueue::SetCurrent(_queue);
 }
 
@@ -74,10 +79,12 @@ World::~World() {
     _routines.reset();
     _tweens.reset();
     _scheduler.reset();
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
     if (g_current == this) {
-        g_current = _previousWorld;
-        MainThreadQueue::SetCurrent(_previousQueue);
+        g_current = g_live.empty() ? nullptr : g_live.back();
+        MainThreadQueue::SetCurrent(g_current ? g_current->_queue : g_queueBeforeWorlds);
     }
+    if (g_live.empty()) g_queueBeforeWorlds.reset();
 }
 
 World& World::Current() {

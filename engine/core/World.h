@@ -158,8 +158,6 @@ class World {
     std::unique_ptr<TweenRunner> _tweens;
     AssetStore _assets;
     std::shared_ptr<MainThreadQueue> _queue;
-    std::shared_ptr<MainThreadQueue> _previousQueue;
-    World* _previousWorld = nullptr;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
@@ -231,8 +229,8 @@ class SceneManager {
 #define ENGINE_CONCAT2_INNER(a, b) a##b
 #define ENGINE_CONCAT2(a, b) ENGINE_CONCAT2_INNER(a, b)
 // Adds a per-frame system to every world created after static start-up.
-#define ENGINE_REGISTER_SYSTEM(PhaseName, Name, Fn)                                                        \
-    namespace {                                                                                             \
-    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                                  \
-        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn);                 \
+#define ENGINE_REGISTER_SYSTEM(PhaseName, Name, Fn)                                         \
+    namespace {                                                                             \
+    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                  \
+        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn); \
     }

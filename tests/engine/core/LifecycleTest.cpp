@@ -204,6 +204,22 @@ TEST(RefTest, TestsFalseWhenNeverSetOrDestroyedAndFindsDerivedTypes) {
     EXPECT_FALSE(engine::Ref<Recorder>(r));  // a Ref made from a destroyed object is empty too
 }
 
+TEST(WorldTest, WorldsEndingOutOfOrderLeaveTheNewestLiveOneCurrent) {
+    engine::World* before = engine::World::CurrentOrNull();
+    auto first = std::make_unique<engine::World>();
+    auto second = std::make_unique<engine::World>();
+    EXPECT_EQ(&engine::World::Current(), second.get());
+    second.reset();
+    EXPECT_EQ(engine::World::CurrentOrNull(), first.get());
+    EXPECT_EQ(engine::MainThreadQueue::Current(), first->mainQueue());
+    second = std::make_unique<engine::World>();
+    first.reset();  // not the current one: nothing changes
+    EXPECT_EQ(engine::World::CurrentOrNull(), second.get());
+    second.reset();
+    EXPECT_EQ(engine::World::CurrentOrNull(), before);             // never a world that is gone
+    EXPECT_TRUE(engine::MainThreadQueue::Current()->Post([] {}));  // nor its closed queue
+}
+
 TEST(TransformTest, WorldPositionFollowsParentPositionAndScale) {
     TestWorld tw;
     auto* p = tw->CreateGameObject("P");
