@@ -151,7 +151,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
             }
             if (cs.contains("fields")) {
                 ctx.fieldName.clear();
-                ReadRecordFields(cs["fields"], c, *desc, ctx);
+                ReadRecordFields(cs["fields"], desc->self(*c), *desc, ctx);
                 ctx.fieldName.clear();
             }
         }

@@ -48,6 +48,9 @@ struct TypeDesc {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // components only
     std::function<bool(const Component&)> isInstance;    // components only
+    // Components only: the address field readers take, which is not the
+    // Component's own when Component is not the type's first base.
+    std::function<void*(Component&)> self;
     std::vector<FieldDesc> fields;
     std::unordered_map<std::string, OpDesc> ops;
 
@@ -181,6 +184,7 @@ bool TypeRegistry::RegisterComponent(const std::string& name) {
     d->type = typeid(T);
     d->create = [] { return std::unique_ptr<Component>(new T()); };
     d->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    d->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     TypeInfo<T> info(*d);
     if constexpr (requires(TypeInfo<T> & i) { T::Describe(i); }) T::Describe(info);
     TypeDesc* raw = d.get();

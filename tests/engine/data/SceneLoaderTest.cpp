@@ -19,6 +19,21 @@ class Persist : public engine::Component {
     void Awake() override { engine::DontDestroyOnLoad(gameObject()); }
 };
 
+// A component whose Component part is not at the start of the object.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tagValue = 7;
+};
+class MixedIn : public Tagged, public engine::Component {
+  public:
+    int amount = 0;
+    std::string title;
+    static void Describe(engine::TypeInfo<MixedIn>& t) {
+        t.Field("amount", &MixedIn::amount);
+        t.Field("title", &MixedIn::title);
+    }
+};
+
 // An asset kind whose loader fails with something other than a LoadError.
 struct Explosive {};
 
@@ -64,6 +79,7 @@ struct TestRecordList {
 ENGINE_ENUM_NAMES(TestEntry::Kind, {"Small", 0}, {"Big", 1})
 ENGINE_REGISTER_COMPONENT(Persist)
 ENGINE_REGISTER_COMPONENT(Exploder)
+ENGINE_REGISTER_COMPONENT(MixedIn)
 ENGINE_REGISTER_COMPONENT(FailsToConstruct)
 
 template <>
@@ -171,6 +187,17 @@ TEST_F(SceneLoaderTest, ObjectsSpawnedWhileTheOldSceneGoesDoNotLeakIntoTheNewOne
     tw.Frame();
     EXPECT_TRUE(tw.log().ContainsError("kept creating objects"));
     EXPECT_NE(tw->Find("/Local"), nullptr);
+}
+
+TEST_F(SceneLoaderTest, FieldsLandInTheRightPlaceWhenComponentIsNotTheFirstBase) {
+    nlohmann::json obj = R"({"name": "M", "components": [{"type": "MixedIn",
+        "fields": {"amount": 5, "title": "fifth"}}]})"_json;
+    auto* g = tw->Instantiate(engine::Prefab{"mixed.json", "M", obj});
+    ASSERT_NE(g, nullptr);
+    auto* m = g->GetComponent<MixedIn>();
+    EXPECT_EQ(m->amount, 5);
+    EXPECT_EQ(m->title, "fifth");
+    EXPECT_EQ(m->tagValue, 7);
 }
 
 TEST_F(SceneLoaderTest, InstantiateBuildsAFreshCopyUnderAParent) {
