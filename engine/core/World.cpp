@@ -381,7 +381,7 @@ void World::RunDelayedDestroys() {
 void World::Step(double realDelta) {
     World* saved = g_current;
     g_current = this;
-    if (realDelta < 0) realDelta = 0;
+    if (!(realDelta >= 0)) realDelta = 0;  // negative or not a number: no time passes
     double dt = std::min(realDelta, _clock.maximumDeltaTime);
     _clock.unscaledDeltaTime = realDelta;
     _clock.unscaledTime += realDelta;

@@ -21,7 +21,8 @@ float Time::timeScale() {
     return static_cast<float>(World::Current().clock().timeScale);
 }
 void Time::SetTimeScale(float scale) {
-    if (scale < 0) throw ArgumentOutOfRangeError("timeScale", std::to_string(scale));
+    // Not a number would make game time NaN for good: nothing due would ever come.
+    if (!(scale >= 0)) throw ArgumentOutOfRangeError("timeScale", std::to_string(scale));
     World::Current().clock().timeScale = scale;
 }
 int64_t Time::frameCount() {

@@ -3,6 +3,7 @@
 #include "../core/TestComponents.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ TEST_F(SchedulerTest, RepeatingCallsFireAtTheirIntervalAndOneLongFrameFiresOnce)
     EXPECT_EQ(r->ticks, before + 1);
     tw.Frame(5.0);  // capped long frame
     EXPECT_EQ(r->ticks, before + 2);
+}
+
+TEST_F(SchedulerTest, ClocksRefuseNotANumberSoGameTimeCannotStopForGood) {
+    auto* r = NewRecorder("a");
+    r->InvokeRepeating("Tick", 0.1, 0.1);
+    EXPECT_THROW(engine::Time::SetTimeScale(std::nanf("")), engine::ArgumentOutOfRangeError);
+    EXPECT_THROW(engine::Time::SetTimeScale(-1), engine::ArgumentOutOfRangeError);
+    tw.Frame(std::nan(""));  // a broken frame time from a backend counts as no time
+    EXPECT_FALSE(std::isnan(engine::Time::time()));
+    tw.Advance(1);
+    EXPECT_NEAR(r->ticks, 10, 1);
 }
 
 TEST_F(SchedulerTest, TiesFireInSchedulingOrder) {
