@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlDisplay.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Input.h"
@@ -77,6 +78,11 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
 }
 
 Vec2 SdlDisplay::LogicalToScreen(float x, float y) const {
+    // While the button is held SDL keeps reporting the mouse beyond the
+    // window and in the letterbox bars; a finger never leaves the screen, so
+    // neither does the pointer (a tool dragged off the edge stays in reach).
+    x = std::clamp(x, 0.0f, static_cast<float>(Screen::width - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(Screen::height - 1));
     return {x, static_cast<float>(Screen::height) - y};
 }
 

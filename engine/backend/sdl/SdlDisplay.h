@@ -6,8 +6,9 @@
 //
 // Events: the left mouse button and the first finger feed the world's input
 // (window coordinates become logical pixels with the origin at the
-// bottom-left); focus lost / gained become SetApplicationFocus and
-// SetApplicationPause (in a phone's order); closing the window asks to quit.
+// bottom-left, held inside the screen); focus lost / gained become
+// SetApplicationFocus and SetApplicationPause (in a phone's order); closing
+// the window asks to quit.
 #pragma once
 
 #include <SDL.h>

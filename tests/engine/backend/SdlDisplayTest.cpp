@@ -101,6 +101,40 @@ TEST_F(SdlHeadless, DrawsWorldThenUiInScreenPixelsBottomUp) {
     ExpectColour(p, 10, 10, {255, 255, 0, 255});
 }
 
+// Mouse positions come in logical pixels from the top-left; the pointer is
+// flipped to bottom-up and held inside the screen, since SDL goes on
+// reporting a held button beyond the window and in the letterbox bars.
+TEST_F(SdlHeadless, MousePointsAreFlippedAndHeldInsideTheScreen) {
+    auto push = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    struct Step {
+        Uint32 type;
+        int x, y;
+        Vec2 screen;
+    };
+    for (Step step :
+         {Step{SDL_MOUSEBUTTONDOWN, 100, 60, {100, 900}}, Step{SDL_MOUSEMOTION, -40, 2000, {0, 1}},
+          Step{SDL_MOUSEMOTION, 900, -30, {539, 960}}, Step{SDL_MOUSEBUTTONUP, 600, 500, {539, 460}}}) {
+        push(step.type, step.x, step.y);
+        ASSERT_TRUE(display.PumpEvents(tw.world()));
+        tw->input().Latch();
+        EXPECT_EQ(tw->input().position().x, step.screen.x) << step.x << "," << step.y;
+        EXPECT_EQ(tw->input().position().y, step.screen.y) << step.x << "," << step.y;
+    }
+    EXPECT_TRUE(tw->input().releasedThisFrame());
+}
+
 TEST_F(SdlHeadless, OnlyTheDirtyRectIsUploadedAgain) {
     auto texture = std::make_shared<engine::Texture>(64, 64);
     texture->Fill({1, 0, 0, 1});
