@@ -230,7 +230,7 @@ TEST_F(RemoteConfigManagerTest, ValueThatIsNotANumberStopsTheStepWithAnErrorLine
     server.ServeValues({{"nextAd", "two"}});
     RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([this](const ConfigObject& c) {
         loaded.push_back(c);
-        c->GetValue("nextAd").LongValue();
+        if (c) c->GetValue("nextAd").LongValue();  // null when the fetch failed: fail, do not crash
     });
     CreateManager();
     Announce();
