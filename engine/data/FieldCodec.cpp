@@ -31,6 +31,12 @@ Component* FindComponentByType(GameObject* obj, const std::type_info& type) {
     return nullptr;
 }
 
+Component* FindComponent(GameObject* obj, bool (*matches)(Component*)) {
+    for (auto& c : obj->components())
+        if (!c->IsDestroyed() && matches(c.get())) return c.get();
+    return nullptr;
+}
+
 namespace {
 
 // The call would otherwise quietly get false, 0 or "" in place of a mistyped value.

@@ -63,6 +63,8 @@ std::string EnumToString(E value) {
 // Shared helpers (FieldCodec.cpp).
 GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx);
 Component* FindComponentByType(GameObject* obj, const std::type_info& type);
+// The first live component of the object that `matches`.
+Component* FindComponent(GameObject* obj, bool (*matches)(Component*));
 void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx);
 void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& desc, LoadContext& ctx);
 Vec3 ReadVec(const nlohmann::json& v, int minCount, LoadContext& ctx);
@@ -166,7 +168,9 @@ struct FieldCodec<Ref<T>> {
             if constexpr (std::is_same_v<T, GameObject>) {
                 *field = obj;
             } else {
-                auto* c = dynamic_cast<T*>(FindComponentByType(obj, typeid(T)));
+                // Any component that is a T, registered type or not (a base such as Graphic).
+                auto* c = dynamic_cast<T*>(
+                    FindComponent(obj, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }));
                 if (!c) ctx.Fail("object " + v.get<std::string>() + " has no component of the field's type");
                 *field = c;
             }

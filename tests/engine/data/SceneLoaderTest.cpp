@@ -34,6 +34,19 @@ class MixedIn : public Tagged, public engine::Component {
     }
 };
 
+// A reference field of a base type that is not registered itself.
+class Shape : public engine::Component {};
+class Square : public Shape {};
+class ShapeHolder : public engine::Component {
+  public:
+    engine::Ref<Shape> shape;
+    engine::Ref<engine::Component> any;
+    static void Describe(engine::TypeInfo<ShapeHolder>& t) {
+        t.Field("shape", &ShapeHolder::shape);
+        t.Field("any", &ShapeHolder::any);
+    }
+};
+
 // An asset kind whose loader fails with something other than a LoadError.
 struct Explosive {};
 
@@ -80,6 +93,8 @@ ENGINE_ENUM_NAMES(TestEntry::Kind, {"Small", 0}, {"Big", 1})
 ENGINE_REGISTER_COMPONENT(Persist)
 ENGINE_REGISTER_COMPONENT(Exploder)
 ENGINE_REGISTER_COMPONENT(MixedIn)
+ENGINE_REGISTER_COMPONENT(Square)
+ENGINE_REGISTER_COMPONENT(ShapeHolder)
 ENGINE_REGISTER_COMPONENT(FailsToConstruct)
 
 template <>
@@ -198,6 +213,18 @@ TEST_F(SceneLoaderTest, FieldsLandInTheRightPlaceWhenComponentIsNotTheFirstBase)
     EXPECT_EQ(m->amount, 5);
     EXPECT_EQ(m->title, "fifth");
     EXPECT_EQ(m->tagValue, 7);
+}
+
+TEST_F(SceneLoaderTest, ReferenceFieldsOfABaseTypeFindAnyComponentOfThatType) {
+    nlohmann::json obj = R"({"name": "H", "components": [{"type": "ShapeHolder",
+        "fields": {"shape": "ref:/H/Box", "any": "ref:/H/Box"}}],
+        "children": [{"name": "Box", "components": [{"type": "Square"}]}]})"_json;
+    auto* g = tw->Instantiate(engine::Prefab{"shapes.json", "H", obj});
+    ASSERT_NE(g, nullptr);
+    auto* holder = g->GetComponent<ShapeHolder>();
+    auto* square = g->transform.Find("Box")->GetComponent<Square>();
+    EXPECT_EQ(holder->shape.Get(), square);
+    EXPECT_EQ(holder->any.Get(), square);
 }
 
 TEST_F(SceneLoaderTest, InstantiateBuildsAFreshCopyUnderAParent) {
