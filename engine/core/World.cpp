@@ -204,8 +204,8 @@ void World::DestroyComponentNow(Component* c, bool /*detachFromList*/) {
 
 void World::DestroyObjectNow(GameObject* g) {
     if (g->IsDestroyed()) return;
-    // Children first see their parent still there; all are marked before any callback
-    // so a callback cannot reach a half-destroyed subtree through a Ref.
+    // Every object of the subtree is marked before any callback runs, so a
+    // callback cannot reach a half-destroyed subtree through a Ref to an object.
     std::vector<GameObject*> subtree;
     std::function<void(GameObject*)> collect = [&](GameObject* o) {
         subtree.push_back(o);
