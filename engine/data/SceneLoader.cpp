@@ -35,16 +35,16 @@ nlohmann::json ParseJson(const std::string& text, LoadContext& ctx) {
 // The names a template uses (object keys, component types, field names),
 // checked when the file is read: a broken template fails the load that asks
 // for it (a level list, a scene) instead of the moment a copy is made.
-void CheckNames(const nlohmann::json& spec, LoadContext& ctx, const std::string& parentPath) {
-    if (!spec.is_object()) ctx.Fail("an object must be a JSON object");
-    for (auto& [key, value] : spec.items())
+void CheckNames(const nlohmann::json& node, LoadContext& ctx, const std::string& parentPath) {
+    if (!node.is_object()) ctx.Fail("an object must be a JSON object");
+    for (auto& [key, value] : node.items())
         if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
-    if (spec.contains("prefab")) return;  // checked when that template is read
-    if (!spec.contains("name") || !spec["name"].is_string())
+    if (node.contains("prefab")) return;  // checked when that template is read
+    if (!node.contains("name") || !node["name"].is_string())
         ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
-    const std::string path = parentPath + "/" + spec["name"].get<std::string>();
-    if (spec.contains("components") && spec["components"].is_array()) {
-        for (auto& cs : spec["components"]) {
+    const std::string path = parentPath + "/" + node["name"].get<std::string>();
+    if (node.contains("components") && node["components"].is_array()) {
+        for (auto& cs : node["components"]) {
             ctx.objectPath = path;
             ctx.fieldName.clear();
             if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
@@ -57,8 +57,8 @@ void CheckNames(const nlohmann::json& spec, LoadContext& ctx, const std::string&
                     if (!desc->FindField(key)) ctx.Fail("unknown field '" + key + "'");
         }
     }
-    if (spec.contains("children") && spec["children"].is_array())
-        for (auto& child : spec["children"]) CheckNames(child, ctx, path);
+    if (node.contains("children") && node["children"].is_array())
+        for (auto& child : node["children"]) CheckNames(child, ctx, path);
 }
 
 }  // namespace
@@ -75,23 +75,23 @@ Prefab SceneLoader::ParsePrefab(const std::string& relPath, const std::string& t
     return Prefab{relPath, obj["name"].get<std::string>(), obj};
 }
 
-GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* parent, LoadContext& ctx,
+GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
                                      const std::string& parentPath) {
-    if (!spec.is_object()) ctx.Fail("an object must be a JSON object");
-    for (auto& [key, value] : spec.items())
+    if (!node.is_object()) ctx.Fail("an object must be a JSON object");
+    for (auto& [key, value] : node.items())
         if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
 
     // A template instance: build the template in a nested load, then apply overrides.
-    if (spec.contains("prefab")) {
-        if (!spec["prefab"].is_string()) ctx.Fail("\"prefab\" must be a template file name");
-        std::string file = spec["prefab"].get<std::string>();
+    if (node.contains("prefab")) {
+        if (!node["prefab"].is_string()) ctx.Fail("\"prefab\" must be a template file name");
+        std::string file = node["prefab"].get<std::string>();
         std::shared_ptr<Prefab> prefab;
         try {
             prefab = ctx.assets.Load<Prefab>(file);
         } catch (const LoadError& e) {
             ctx.Fail(std::string("template did not load: ") + e.what());
         }
-        if (spec.contains("components") || spec.contains("children"))
+        if (node.contains("components") || node.contains("children"))
             ctx.Fail("a template instance cannot add components or children");
         // A template inside itself (directly or through others) would build for ever.
         std::string chain = prefab->file;
@@ -105,18 +105,18 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
         nested.roots.insert(nested.roots.begin(), {prefab->name, g});
         // Overrides are errors of this file, at the instance.
         ctx.objectPath = parentPath + "/" + g->name;
-        if (spec.contains("name")) {
+        if (node.contains("name")) {
             ctx.fieldName = "name";
-            FieldCodec<std::string>::Read(spec["name"], g->name, ctx);
+            FieldCodec<std::string>::Read(node["name"], g->name, ctx);
             ctx.objectPath = parentPath + "/" + g->name;
         }
-        ReadPlacement(spec, g, ctx);
+        ReadPlacement(node, g, ctx);
         return g;
     }
 
-    if (!spec.contains("name") || !spec["name"].is_string())
+    if (!node.contains("name") || !node["name"].is_string())
         ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
-    std::string name = spec["name"].get<std::string>();
+    std::string name = node["name"].get<std::string>();
     std::string path = parentPath + "/" + name;
     ctx.objectPath = path;
     ctx.fieldName.clear();
@@ -124,11 +124,11 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
     World& world = *ctx.world;
     GameObject* g = world.CreateObjectRaw(name, parent);
     ctx.Root().created.push_back(g);
-    ReadPlacement(spec, g, ctx);
+    ReadPlacement(node, g, ctx);
 
-    if (spec.contains("components")) {
-        if (!spec["components"].is_array()) ctx.Fail("\"components\" must be a list");
-        for (auto& cs : spec["components"]) {
+    if (node.contains("components")) {
+        if (!node["components"].is_array()) ctx.Fail("\"components\" must be a list");
+        for (auto& cs : node["components"]) {
             ctx.objectPath = path;
             ctx.fieldName.clear();
             if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
@@ -156,19 +156,19 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& spec, GameObject* par
             }
         }
     }
-    if (spec.contains("children")) {
-        if (!spec["children"].is_array()) ctx.Fail("\"children\" must be a list");
-        for (auto& child : spec["children"]) BuildObject(child, g, ctx, path);
+    if (node.contains("children")) {
+        if (!node["children"].is_array()) ctx.Fail("\"children\" must be a list");
+        for (auto& child : node["children"]) BuildObject(child, g, ctx, path);
     }
     ctx.objectPath = path;
     return g;
 }
 
-void SceneLoader::ReadPlacement(const nlohmann::json& spec, GameObject* g, LoadContext& ctx) {
+void SceneLoader::ReadPlacement(const nlohmann::json& node, GameObject* g, LoadContext& ctx) {
     // Each read through its codec, so a value of the wrong type names its key.
     auto value = [&](const char* key) -> const nlohmann::json* {
-        auto it = spec.find(key);
-        if (it == spec.end()) return nullptr;
+        auto it = node.find(key);
+        if (it == node.end()) return nullptr;
         ctx.fieldName = key;
         return &*it;
     };
@@ -195,10 +195,10 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
         nlohmann::json j = ParseJson(world.assets().ReadText(relPath), ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
-        for (auto& spec : j["objects"]) {
-            GameObject* g = BuildObject(spec, nullptr, ctx, "");
+        for (auto& node : j["objects"]) {
+            GameObject* g = BuildObject(node, nullptr, ctx, "");
             std::string authored =
-                spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : g->name;
+                node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : g->name;
             ctx.roots.push_back({authored, g});
             roots.push_back(g);
         }

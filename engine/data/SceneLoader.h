@@ -34,11 +34,11 @@ class SceneLoader {
     static Prefab ParsePrefab(const std::string& relPath, const std::string& text);
 
   private:
-    static GameObject* BuildObject(const nlohmann::json& spec, GameObject* parent, LoadContext& ctx,
+    static GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
                                    const std::string& parentPath);
     static void Activate(World& world, const std::vector<GameObject*>& created);
     // active, position, scale and tag of an object or of a template instance.
-    static void ReadPlacement(const nlohmann::json& spec, GameObject* g, LoadContext& ctx);
+    static void ReadPlacement(const nlohmann::json& node, GameObject* g, LoadContext& ctx);
 };
 
 }  // namespace engine
