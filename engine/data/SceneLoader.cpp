@@ -188,10 +188,27 @@ void SceneLoader::Activate(World& world, const std::vector<GameObject*>& created
     }
 }
 
+// Runs one load: builds, fixes references up, and activates; on any failure
+// discards what was built and leaves with a LoadError only.
+template <class Build>
+void SceneLoader::RunLoad(World& world, LoadContext& ctx, Build&& build) {
+    try {
+        build();
+        ctx.RunFixups();
+    } catch (const LoadError&) {
+        world.DiscardObjects(ctx.created);
+        throw;
+    } catch (const std::exception& e) {
+        world.DiscardObjects(ctx.created);
+        ctx.Fail(e.what());
+    }
+    Activate(world, ctx.created);
+}
+
 std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string& relPath) {
     LoadContext ctx(&world, world.assets(), relPath);
     std::vector<GameObject*> roots;
-    try {
+    RunLoad(world, ctx, [&] {
         nlohmann::json j = ParseJson(world.assets().ReadText(relPath), ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
@@ -202,16 +219,7 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
             ctx.roots.push_back({authored, g});
             roots.push_back(g);
         }
-        ctx.RunFixups();
-    } catch (const LoadError&) {
-        world.DiscardObjects(ctx.created);
-        throw;
-    } catch (const std::exception& e) {
-        // Only LoadError leaves a load.
-        world.DiscardObjects(ctx.created);
-        ctx.Fail(e.what());
-    }
-    Activate(world, ctx.created);
+    });
     return roots;
 }
 
@@ -219,18 +227,10 @@ GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObj
     LoadContext ctx(&world, world.assets(), prefab.file);
     if (parent && parent->IsDestroyed()) ctx.Fail("the parent '" + parent->name + "' has been destroyed");
     GameObject* g = nullptr;
-    try {
+    RunLoad(world, ctx, [&] {
         g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "");
         ctx.roots.push_back({prefab.name, g});
-        ctx.RunFixups();
-    } catch (const LoadError&) {
-        world.DiscardObjects(ctx.created);
-        throw;
-    } catch (const std::exception& e) {
-        world.DiscardObjects(ctx.created);
-        ctx.Fail(e.what());
-    }
-    Activate(world, ctx.created);
+    });
     return g;
 }
 

@@ -37,6 +37,8 @@ class SceneLoader {
     static GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
                                    const std::string& parentPath);
     static void Activate(World& world, const std::vector<GameObject*>& created);
+    template <class Build>
+    static void RunLoad(World& world, LoadContext& ctx, Build&& build);
     // active, position, scale and tag of an object or of a template instance.
     static void ReadPlacement(const nlohmann::json& node, GameObject* g, LoadContext& ctx);
 };
