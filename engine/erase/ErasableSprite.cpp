@@ -232,20 +232,9 @@ void ErasableSprite::CollectDraws(RenderList& list) {
     if (!_texture) return;
     Vec2 s = drawnSize();
     if (s.x <= 0 || s.y <= 0 || color.a <= 0) return;
-    Vec3 p = transform().position();
-    Vec3 scale = transform().lossyScale();
-    DrawItem item;
-    item.kind = DrawItem::Kind::Quad;
-    item.space = DrawItem::Space::World;
+    DrawItem item = DrawItem::WorldQuad(*this, s, color, sortingLayer, sortingOrder);
     item.texture = _texture;
     item.source = {0, 0, _texture->width(), _texture->height()};
-    item.dest = {p.x - s.x / 2, p.y - s.y / 2, s.x, s.y};
-    item.color = color;
-    item.flipX = scale.x < 0;
-    item.flipY = scale.y < 0;
-    item.sortLayer = sortingLayer;
-    item.sortOrder = sortingOrder;
-    item.sourceObject = gameObject();
     list.Add(std::move(item));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderable.h"
 #include "engine/ui/Button.h"
@@ -10,6 +11,22 @@
 #include "engine/ui/ScrollRect.h"
 
 namespace engine {
+
+DrawItem DrawItem::WorldQuad(const Component& owner, Vec2 size, Color color, int sortLayer, int sortOrder) {
+    Vec3 p = owner.transform().position();
+    Vec3 scale = owner.transform().lossyScale();
+    DrawItem item;
+    item.kind = Kind::Quad;
+    item.space = Space::World;
+    item.dest = {p.x - size.x / 2, p.y - size.y / 2, size.x, size.y};
+    item.color = color;
+    item.flipX = scale.x < 0;
+    item.flipY = scale.y < 0;
+    item.sortLayer = sortLayer;
+    item.sortOrder = sortOrder;
+    item.sourceObject = owner.gameObject();
+    return item;
+}
 
 namespace {
 

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class Component;
+
 class World;
 class GameObject;
 
@@ -74,6 +76,10 @@ struct DrawItem {
     uint64_t sequence = 0;
     // The object that produced it, for tests and traces (may be gone later).
     const GameObject* sourceObject = nullptr;
+
+    // A world-space quad of `size` centred on the component's object, flipped
+    // where its scale is negative (sprite-like renderers fill in the picture).
+    static DrawItem WorldQuad(const Component& owner, Vec2 size, Color color, int sortLayer, int sortOrder);
 };
 
 class RenderList {

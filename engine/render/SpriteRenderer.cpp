@@ -32,22 +32,13 @@ Bounds SpriteRenderer::bounds() const {
 void SpriteRenderer::CollectDraws(RenderList& list) {
     Vec2 s = drawnSize();
     if (s.x <= 0 || s.y <= 0 || color.a <= 0) return;
-    Vec3 p = transform().position();
-    Vec3 scale = transform().lossyScale();
-    DrawItem item;
-    item.kind = DrawItem::Kind::Quad;
-    item.space = DrawItem::Space::World;
+    DrawItem item = DrawItem::WorldQuad(*this, s, color, sortingLayer, sortingOrder);
     if (sprite) {
         item.texture = sprite->texture();
         item.source = sprite->rect();
     }
-    item.dest = {p.x - s.x / 2, p.y - s.y / 2, s.x, s.y};
-    item.color = color;
-    item.flipX = flipX != (scale.x < 0);
-    item.flipY = flipY != (scale.y < 0);
-    item.sortLayer = sortingLayer;
-    item.sortOrder = sortingOrder;
-    item.sourceObject = gameObject();
+    item.flipX = flipX != item.flipX;
+    item.flipY = flipY != item.flipY;
     list.Add(std::move(item));
 }
 
