@@ -20,6 +20,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
 #include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "app/RunReport.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
@@ -140,10 +141,12 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     StartBuild(tw, data.path, c.storedLevel);
 
     Autoplay bot({c.levels});
+    RunReport report(data.path / "no-events.jsonl");
     int frames = 0;
     while (!bot.Finished() && frames < 60 * 400) {
         bot.Step(tw.world(), tw->input());
         tw.Frame();
+        report.Step(tw.world(), 0);
         ++frames;
     }
     ASSERT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
@@ -152,15 +155,28 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
     int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
     EXPECT_EQ(levelCount, 9);
-    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, c.levels, levelCount));
+    const int played = c.levels > 0 ? c.levels : levelCount;
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, played, levelCount));
     // Every completion stored the next index; the start after the last one wrapped it.
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + c.levels) % levelCount);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + played) % levelCount);
+    // One progress line per cleared level, naming its place in the list.
+    EXPECT_EQ(report.levelsCleared(), played);
+    const std::string first =
+        "level " + std::to_string(c.storedLevel + 1) + " of " + std::to_string(levelCount);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("scrubbly: level ", 0) == 0; }),
+              played);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("scrubbly: " + first + " (Level" + std::to_string(c.storedLevel + 1) + ") cleared in ",
+                       0) == 0;
+    })) << first;
     EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
     engine::PlayerPrefs::DeleteAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
-                         ::testing::Values(InProcessCase{0, 9},
+                         // Without a count: every level of the list once.
+                         ::testing::Values(InProcessCase{0, 0},
                                            // From the last level: it wraps to the first one and goes on.
                                            InProcessCase{8, 2}));
 
@@ -236,6 +252,12 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("(autoplay finished)") != std::string::npos;
     }));
+    // The run ends with its summary, and one picture shows the whole run.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("scrubbly: summary: 9 levels cleared") != std::string::npos &&
+               l.find("contact sheet " + (shots / "contact-sheet.png").string()) != std::string::npos;
+    }));
+    EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
 
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
