@@ -28,6 +28,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "gamesetting/Runtime/GameSfxController.h"
+#include "sdk/ServicesConfig.h"
+#include "sdk/adsim/FullScreenAd.h"
+#include "sdk/adsim/SimNetwork.h"
+#include "sdk/primaryads/Consent.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +235,42 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
 }
 
 // The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
+// Ads and the consent form lie on the overlay, not in the scene: the bot
+// answers the form, waits out a rewarded countdown and closes the card.
+TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsReward) {
+    TempDir data("overlay");
+    engine::Device::SetPersistentDataPath(data.path);
+    sdk::ServicesConfig::Set(nlohmann::json::object());
+    engine::test::TestWorld tw;
+    Autoplay bot({1});
+    auto run = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            bot.Step(tw.world(), tw->input());
+            tw.Frame();
+        }
+        return done();
+    };
+
+    bool answered = false;
+    sdk::primaryads::ConsentInformation::Update({}, [](auto) {});
+    tw.Advance(0.5);
+    sdk::primaryads::ConsentForm::LoadAndShowConsentFormIfRequired([&](auto) { answered = true; });
+    EXPECT_TRUE(run([&] { return answered; }));
+    EXPECT_TRUE(sdk::primaryads::ConsentInformation::CanRequestAds());
+
+    auto net = sdk::adsim::SimNetwork::Of(tw.world(), "test");
+    sdk::adsim::LoadResult loaded;
+    loaded.unit = "reward";
+    auto ad =
+        std::make_shared<sdk::adsim::FullScreenAd>(net, sdk::adsim::FullScreenAd::Format::Rewarded, loaded);
+    bool closed = false;
+    ad->events.closed = [&] { closed = true; };
+    ad->Show();
+    EXPECT_TRUE(run([&] { return closed; }));
+    EXPECT_TRUE(ad->rewardGranted());
+    EXPECT_TRUE(tw->hasFocus());
+}
+
 TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
     if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
