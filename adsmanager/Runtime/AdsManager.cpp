@@ -1,5 +1,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 
+#include <iterator>
+
 #include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdmobRectBanner.h"
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
@@ -169,7 +171,13 @@ void AdsManager::AddAdsProvider(IAdsProvider* provider) {
         slot.object = object;
         slot.tracked = true;
     }
-    _adsProviders.push_back(std::move(slot));
+    // The house-ad adapter stays last whenever the others join: a house ad
+    // fills only when no network does.
+    auto at = _adsProviders.end();
+    if (!_adsProviders.empty() && dynamic_cast<CrossPromotionAdsProvider*>(_adsProviders.back().provider) &&
+        !dynamic_cast<CrossPromotionAdsProvider*>(provider))
+        at = std::prev(at);
+    _adsProviders.insert(at, std::move(slot));
 }
 
 std::vector<IAdsProvider*> AdsManager::AdsProviders() const {

@@ -141,8 +141,9 @@ class AdsManager : public engine::Component {
     void Awake() override;
 
     // --- adapters
-    // Appends an adapter; the list order is the routing order. The adapter
-    // must outlive the facade, or be a component (dead ones are skipped).
+    // Appends an adapter, but before the house-ad adapter, which stays last;
+    // the list order is the routing order. The adapter must outlive the
+    // facade, or be a component (dead ones are skipped).
     void AddAdsProvider(IAdsProvider* provider);
     // The live adapters in routing order.
     std::vector<IAdsProvider*> AdsProviders() const;
