@@ -24,6 +24,7 @@
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/GameManager.h"
 #include "Assets/Script/ItemsButton.h"
+#include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/MaskingController.h"
 #include "Assets/Script/MouseDown.h"
@@ -230,6 +231,8 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     GameManager* game = GameManager::Instance.Get();
     LevelManager* levels = LevelManager::Instance.Get();
     if (!ui || !game || !levels) return;  // still on the splash scene
+    if (levelsToPlay <= 0 && levels->levelData)
+        levelsToPlay = static_cast<int>(levels->levelData->levels.size());
 
     // A full-screen ad holds the focus until it closes; screens that cover
     // the game (loading, the fade) end by themselves.

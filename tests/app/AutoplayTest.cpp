@@ -20,6 +20,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
 #include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "app/RunReport.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
@@ -31,6 +32,7 @@
 #include "sdk/adsim/FullScreenAd.h"
 #include "sdk/adsim/SimNetwork.h"
 #include "sdk/primaryads/Consent.h"
+#include "tests/app/BuildFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -61,32 +63,8 @@ std::vector<std::string> ExpectedEvents(int first, int count, int levelCount) {
     return out;
 }
 
-class TempDir {
-  public:
-    explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("scrubbly-" + tag + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-// Starts the shipped build on a test world, with the stored level index set.
-void StartBuild(engine::test::TestWorld& tw, const fs::path& data, int storedLevel) {
-    engine::Device::SetPersistentDataPath(data);
-    engine::PlayerPrefs::DeleteAll();
-    if (storedLevel) engine::PlayerPrefs::SetInt("Level", storedLevel);
-    ASSERT_TRUE(tw->LoadBuild("build.json"));
-    tw->LoadScene(0);
-    tw.Frame();
-    // The sound controller normally comes with the splash scene; a build
-    // without it still gets one so the game's feedback calls have a target.
-    if (!GameSfxController::Instance) {
-        auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
-        engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
-    }
-}
+using buildtest::StartBuild;
+using buildtest::TempDir;
 
 // A rewarded ad that is always there: showing it takes the focus for half a
 // second, then hands the reward over and gives the focus back.
@@ -144,10 +122,12 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     StartBuild(tw, data.path, c.storedLevel);
 
     Autoplay bot({c.levels});
+    RunReport report(data.path / "no-events.jsonl");
     int frames = 0;
     while (!bot.Finished() && frames < 60 * 400) {
         bot.Step(tw.world(), tw->input());
         tw.Frame();
+        report.Step(tw.world(), 0);
         ++frames;
     }
     ASSERT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
@@ -156,15 +136,28 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
     int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
     EXPECT_EQ(levelCount, 9);
-    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, c.levels, levelCount));
+    const int played = c.levels > 0 ? c.levels : levelCount;
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, played, levelCount));
     // Every completion stored the next index; the start after the last one wrapped it.
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + c.levels) % levelCount);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + played) % levelCount);
+    // One progress line per cleared level, naming its place in the list.
+    EXPECT_EQ(report.levelsCleared(), played);
+    const std::string first =
+        "level " + std::to_string(c.storedLevel + 1) + " of " + std::to_string(levelCount);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("scrubbly: level ", 0) == 0; }),
+              played);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("scrubbly: " + first + " (Level" + std::to_string(c.storedLevel + 1) + ") cleared in ",
+                       0) == 0;
+    })) << first;
     EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
     engine::PlayerPrefs::DeleteAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
-                         ::testing::Values(InProcessCase{0, 9},
+                         // Without a count: every level of the list once.
+                         ::testing::Values(InProcessCase{0, 0},
                                            // From the last level: it wraps to the first one and goes on.
                                            InProcessCase{8, 2}));
 
@@ -213,8 +206,8 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
     ASSERT_TRUE(opened);
     ASSERT_TRUE(bot.Finished());
     EXPECT_FALSE(UiManager::Instance->settingsPanel->activeSelf());
-    EXPECT_TRUE(
-        tw.log().Contains("Autoplay: nothing to do for a while; pressing /SettingsPanel/Window/Close"));
+    EXPECT_TRUE(tw.log().Contains(
+        "Autoplay: nothing to do for a while; pressing /Settings/SettingsPanel/Window/Close"));
     engine::PlayerPrefs::DeleteAll();
 }
 
@@ -276,6 +269,12 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("(autoplay finished)") != std::string::npos;
     }));
+    // The run ends with its summary, and one picture shows the whole run.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("scrubbly: summary: 9 levels cleared") != std::string::npos &&
+               l.find("contact sheet " + (shots / "contact-sheet.png").string()) != std::string::npos;
+    }));
+    EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
 
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
