@@ -138,14 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](scrubtest::TemplateServer& s) {
                         s.Serve(R"({"parameters": {"a": )" + std::string(100000, '[') + "}}");
                     },
-                    Reason::InvalidTemplate, "nested deeper than"},
-        FailureCase{
-            "TemplateOverTheSizeCap",
-            [](scrubtest::TemplateServer& s) {
-                s.Serve(scrubtest::TemplateText({{"nextAd", "5"}, {"big", std::string(4 << 20, 'x')}}));
-            },
-            Reason::Error, "body larger than 1048576 bytes"}),
+                    Reason::InvalidTemplate, "nested deeper than"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Apart from the table: the short timeout there could end a transfer this large first.
+TEST_F(RemoteConfigClientTest, TemplateOverTheSizeCapFailsTheFetchAndIsNotKept) {
+    server.ServeValues({{"nextAd", "4"}});
+    auto rc = Make();
+    FetchAndActivate(*rc);
+    server.Serve(scrubtest::TemplateText({{"nextAd", "5"}, {"big", std::string(4 << 20, 'x')}}));
+    auto fetch = rc->FetchAsync(0s);
+    Wait(fetch);
+    EXPECT_TRUE(fetch.IsFaulted());
+    EXPECT_EQ(rc->Info().lastFetchFailureReason, Reason::Error);
+    EXPECT_NE(rc->Info().lastFetchError.find("body larger than 1048576 bytes"), std::string::npos)
+        << rc->Info().lastFetchError;
+    EXPECT_EQ(Make()->GetValue("nextAd").LongValue(), 4);  // the kept file holds the last good values
+}
 
 TEST_F(RemoteConfigClientTest, CacheExpiryDecidesWhetherTheSourceIsAsked) {
     auto rc = Make();
