@@ -285,9 +285,10 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     };
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
-    EXPECT_EQ(count("_LevelComplete.png"), 8);
-    EXPECT_EQ(count("_LevelCompleteNew"), 1);
+    // Eight normal complete screens (one after the new-tool panel) and the
+    // row-of-icons one; an interstitial that comes up with a complete screen
+    // covers it, and the shot is named after the card.
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // The erase and restore levels also show the moment their picture is finished.
     EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
