@@ -84,7 +84,8 @@ SimNetwork::SimNetwork(engine::World& world, std::string name, const nlohmann::j
         else
             ConfigError(_name, "\"initFails\" is not true or false");
     }
-    _rewardSeconds = std::max(0.0, Number(config, "rewardSeconds", _rewardSeconds, _name));
+    // A countdown longer than ten minutes is no ad a player would watch.
+    _rewardSeconds = std::clamp(Number(config, "rewardSeconds", _rewardSeconds, _name), 0.0, 600.0);
     _expireSeconds = std::max(0.0, Number(config, "expireSeconds", _expireSeconds, _name));
     if (auto it = config.find("units"); it != config.end()) {
         if (it->is_object())
@@ -109,7 +110,8 @@ UnitBehaviour SimNetwork::BehaviourOf(const std::string& unit) const {
     UnitBehaviour b;
     b.fillRate = std::clamp(Number(merged, "fillRate", b.fillRate, _name), 0.0, 1.0);
     Range(merged, "latencySeconds", b.latencyMin, b.latencyMax, _name);
-    b.revenueMicros = static_cast<int64_t>(std::max(0.0, Number(merged, "revenueMicros", 1500, _name)));
+    b.revenueMicros =
+        static_cast<int64_t>(std::clamp(Number(merged, "revenueMicros", 1500, _name), 0.0, 1e12));
     if (auto it = merged.find("currency"); it != merged.end() && it->is_string())
         b.currency = it->get<std::string>();
     if (auto it = merged.find("errors"); it != merged.end()) {
