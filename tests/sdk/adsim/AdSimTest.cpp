@@ -217,7 +217,7 @@ TEST_F(AdSimTest, RandomOutcomesFollowTheConfigAndRepeatWithTheSeed) {
 TEST_F(AdSimTest, BadConfigValuesAreLoggedAndDefaultsUsed) {
     sdk::ServicesConfig::Set(nlohmann::json::parse(R"({"ads": {"net": {
         "rewardSeconds": "five", "units": {"default": {"fillRate": "all", "latencySeconds": [3, 1],
-        "errors": [{"message": "no code"}]}, "huge": {"revenueMicros": 1e300}}},
+        "errors": [{"message": "no code"}]}}},
         "long": {"rewardSeconds": 1e300}}})"));
     auto net = SimNetwork::Of(tw.world(), "net");
     auto b = net->BehaviourOf("x");
@@ -225,11 +225,18 @@ TEST_F(AdSimTest, BadConfigValuesAreLoggedAndDefaultsUsed) {
     EXPECT_EQ(b.latencyMin, 0.5);
     EXPECT_TRUE(b.errors.empty());
     EXPECT_EQ(net->rewardSeconds(), 5);
-    // Out-of-range numbers are held to sane bounds.
-    EXPECT_LE(net->BehaviourOf("huge").revenueMicros, int64_t{1'000'000'000'000});
+    // A countdown past all reason is held to ten minutes.
     EXPECT_EQ(SimNetwork::Of(tw.world(), "long")->rewardSeconds(), 600);
     EXPECT_TRUE(tw.log().Contains("\"rewardSeconds\" is not a number"));
     EXPECT_TRUE(tw.log().Contains("\"latencySeconds\" is not [min, max] seconds"));
+}
+
+TEST_F(AdSimTest, RevenueBeyondTheRangeOfWholeNumbersIsCapped) {
+    sdk::ServicesConfig::Set(nlohmann::json::parse(R"({"ads": {"net": {"units": {
+        "huge": {"revenueMicros": 1e300}, "negative": {"revenueMicros": -1e300}}}}})"));
+    auto net = SimNetwork::Of(tw.world(), "net");
+    EXPECT_EQ(net->BehaviourOf("huge").revenueMicros, int64_t{1'000'000'000'000'000});
+    EXPECT_EQ(net->BehaviourOf("negative").revenueMicros, 0);
 }
 
 TEST_F(AdSimTest, OfflineEveryLoadAndInitialisationFailsWithTheNetworkError) {
