@@ -7,6 +7,9 @@
 // states from the world but changes nothing there itself: everything goes
 // through the input state as a person's finger would.
 //
+// On the splash scene it answers the age dialog: it slides to an age and
+// presses continue.
+//
 // It counts a level as completed when a level-complete screen comes up; after
 // the requested number it presses Next once more and stops when the next
 // level has started, so a run that plays every level shows the wrap.
@@ -28,6 +31,7 @@
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/ConsentManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -38,6 +42,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 
 namespace {
 
@@ -196,6 +201,23 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     UiManager* ui = UiManager::Instance.Get();
     GameManager* game = GameManager::Instance.Get();
     LevelManager* levels = LevelManager::Instance.Get();
+
+    // --- the age dialog: slide to an age, then continue
+    for (ConsentManager* consent : world.FindObjectsOfType<ConsentManager>()) {
+        if (!consent->isActiveAndEnabled()) continue;
+        engine::Button* go = consent->continueButton.Get();
+        if (go && go->interactable && go->isActiveAndEnabled()) {
+            s.Tap(CenterOf(go->gameObject()));
+            return;
+        }
+        engine::Slider* slider = consent->ageSlider.Get();
+        if (!slider || !slider->isActiveAndEnabled()) continue;
+        engine::Rect track = engine::RectTransform::ScreenRectOf(slider->gameObject());
+        s.Wait(kSettleFrames * 5);  // a person reads the dialog first
+        s.Drag({{track.x + 4, track.center().y}, {track.x + track.w * 0.27f, track.center().y}});
+        return;
+    }
+
     if (!ui || !game || !levels) return;  // still on the splash scene
 
     // A full-screen ad holds the focus until it closes; screens that cover

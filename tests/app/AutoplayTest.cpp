@@ -244,6 +244,8 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
         return std::count_if(names.begin(), names.end(),
                              [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
     };
+    // A fresh data folder: the age dialog comes up once on the splash scene.
+    EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
     // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
