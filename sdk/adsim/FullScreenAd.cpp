@@ -1,5 +1,8 @@
 #include "sdk/adsim/FullScreenAd.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -8,14 +11,22 @@
 
 namespace sdk::adsim {
 
+namespace {
+
+// The cards on screen, held by their world so a card outlives its owner and
+// goes with the world.
+struct CardsOnScreen {
+    std::vector<std::shared_ptr<FullScreenAd>> cards;
+};
+
+}  // namespace
+
 FullScreenAd::FullScreenAd(std::shared_ptr<SimNetwork> network, Format format, const LoadResult& loaded)
     : _network(std::move(network)),
       _format(format),
       _loaded(loaded),
       _loadedAt(_network->world().clock().unscaledTime) {}
 
-// Dropping the ad takes its card off screen; Destroy is what gives focus
-// back (the world may be going away with its owner).
 FullScreenAd::~FullScreenAd() = default;
 
 const char* FullScreenAd::FormatName(Format format) {
@@ -54,6 +65,7 @@ void FullScreenAd::Show() {
         return;
     }
     _state = State::Showing;
+    _network->world().Service<CardsOnScreen>().cards.push_back(shared_from_this());
     _secondsLeft = _format == Format::Rewarded ? static_cast<int>(_network->rewardSeconds() + 0.999) : 0;
     BuildCard();
     engine::World& w = _network->world();
@@ -98,17 +110,22 @@ void FullScreenAd::Tick() {
 
 void FullScreenAd::Close() {
     if (_state != State::Showing) return;
-    _state = State::Used;
+    _state = _destroyAtClose ? State::Destroyed : State::Used;
     _tick.Cancel();
     _view.reset();
     engine::World& w = _network->world();
     w.SetApplicationPause(false);
     w.SetApplicationFocus(true);
     Raise(events.closed);
+    // May delete this: the last statement.
+    std::erase_if(w.Service<CardsOnScreen>().cards, [this](const auto& c) { return c.get() == this; });
 }
 
 void FullScreenAd::Destroy() {
-    if (_state == State::Showing) Close();
+    if (_state == State::Showing) {
+        _destroyAtClose = true;
+        return;
+    }
     _state = State::Destroyed;
 }
 

@@ -7,6 +7,9 @@
 // - Events, in order: opened, impression, paid, (clicked), reward at most
 //   once and before closed, closed exactly once. All go through the
 //   network's relay.
+// - A card on screen stays until the player closes it, even when its owner
+//   destroys or drops the ad meanwhile (the world holds a card on screen);
+//   Destroy then takes effect at the close.
 // - While the card is up the game has no focus and is paused, as on a phone
 //   when an ad activity covers it; closing gives both back before the
 //   closed event is raised.
@@ -76,6 +79,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     double _loadedAt = 0;
     State _state = State::Ready;
     bool _rewarded = false;
+    bool _destroyAtClose = false;
     int _secondsLeft = 0;
     std::shared_ptr<engine::OverlayView> _view;
     TimerHandle _tick;

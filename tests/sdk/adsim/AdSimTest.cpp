@@ -133,16 +133,24 @@ TEST_F(AdSimTest, RewardedGrantsTheRewardOnceAfterTheCountdownAndNeverWhenSkippe
     }
 }
 
-TEST_F(AdSimTest, DestroyWhileShowingClosesOnceAndGivesFocusBack) {
+TEST_F(AdSimTest, CardOnScreenOutlivesDestroyAndItsOwnerUntilClosed) {
     auto ad = LoadedAd(FullScreenAd::Format::AppOpen);
     ad->Show();
     tw.Frame();
     ad->Destroy();
-    ad->Destroy();
+    std::weak_ptr<FullScreenAd> weak = ad;
+    ad.reset();  // the owner lets go while the card is up
+    tw.Frame();
+    auto card = engine::Overlay::Of(tw.world()).TopCapturing();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(tw->hasFocus());
+    Press(card, "close");
+    card.reset();
     tw.Frame();
     EXPECT_EQ(std::count(events.begin(), events.end(), "closed"), 1);
     EXPECT_TRUE(tw->hasFocus());
     EXPECT_FALSE(engine::Overlay::Of(tw.world()).TopCapturing());
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(AdSimTest, ScriptedLoadWaitsForItsOutcomeAndArrivesAfterItsLatency) {
