@@ -310,10 +310,14 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
-    EXPECT_EQ(count("_LevelComplete.png"), 8);
-    EXPECT_EQ(count("_LevelCompleteNew"), 1);
-    EXPECT_EQ(count("_NewToolsUnlock"), 1);
+    // Every second completion (the shipped remote "nextAd" is 2) brings an
+    // interstitial up in the frame of the complete screen, and that shot is
+    // named after the ad. Together: one shot per completion, plus the
+    // complete screen that follows the new-tool panel.
+    EXPECT_EQ(count("_Ad_Interstitial"), 4);
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_NewToolsUnlock") +
+                  count("_Ad_Interstitial"),
+              10);
     // The erase and restore levels also show the moment their picture is finished.
     EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
 }
