@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdmobRectBanner.h"
+#include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 #include "adsmanager/Runtime/MRecBanner.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -23,6 +25,16 @@ constexpr const char* kConsentPref = "consent";
 std::optional<AdsManager::NetworkType> NetworkFromRemote(int64_t value) {
     if (value < 0 || value > static_cast<int64_t>(AdsManager::NetworkType::Applovin)) return std::nullopt;
     return static_cast<AdsManager::NetworkType>(value);
+}
+
+// An adapter without static interstitials (the house ads) says so with
+// NotImplementedError; for the walk that is "not available", not the end.
+bool StaticInterstitialReady(IAdsProvider* provider) {
+    try {
+        return provider->CheckStaticInterstitialIsAvailable();
+    } catch (const engine::NotImplementedError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -77,6 +89,7 @@ void AdsManager::Describe(engine::TypeInfo<AdsManager>& t) {
     t.Operation("LoadScene", &AdsManager::LoadScene);
     t.Operation("LoadSceneOnAppOpenCloseOnStart", &AdsManager::LoadSceneOnAppOpenCloseOnStart);
     t.Operation("ShowInternetConnectivityPanel", &AdsManager::ShowInternetConnectivityPanel);
+    t.Operation("StartCrossPromotion", &AdsManager::StartCrossPromotion);
     t.Operation("HideBanner", &AdsManager::HideBanner);
     t.Operation("DestroyBanner", &AdsManager::DestroyBanner);
     t.Operation("ShowHideBanner", &AdsManager::ShowHideBanner);
@@ -107,6 +120,8 @@ void AdsManager::Awake() {
         [self](const std::shared_ptr<RemoteConfigObject>& config) {
             if (self) self->OnFirebaseRemoteConfigUpdated(config);
         });
+    // The ads start-up's house-ad step, once every object of the scene exists.
+    Invoke("StartCrossPromotion", 0);
 }
 
 void AdsManager::LoadMainScene() {
@@ -215,11 +230,16 @@ void AdsManager::OnConsentUser(bool consentStatus, int32_t userAge) {
 
 void AdsManager::InitializeAds() {
     if (_isAllAdsProviderAdded) return;
+    // Adapters that joined earlier (the house ads) go behind the networks':
+    // they fill only when no network does, and they are started already.
+    std::vector<ProviderSlot> earlier = std::move(_adsProviders);
+    _adsProviders.clear();
     AddAdapterNamed(primaryAdapterTypeName);
     AddAdapterNamed(mediationAdapterTypeName);
-    for (const std::string& typeName : additionalAdapterTypeNames) AddAdapterNamed(typeName);
+    const size_t created = _adsProviders.size();
+    for (ProviderSlot& slot : earlier) _adsProviders.push_back(std::move(slot));
     _isAllAdsProviderAdded = true;
-    StartCoroutine(InitializeAdEnumerator());
+    StartCoroutine(InitializeAdEnumerator(created));
 }
 
 void AdsManager::AddAdapterNamed(const std::string& typeName) {
@@ -238,14 +258,31 @@ void AdsManager::AddAdapterNamed(const std::string& typeName) {
     AddAdsProvider(provider);
 }
 
-engine::Routine AdsManager::InitializeAdEnumerator() {
-    // By index: an adapter added while this runs is started too, a destroyed one is skipped.
-    for (size_t i = 0; i < _adsProviders.size(); ++i) {
+engine::Routine AdsManager::InitializeAdEnumerator(size_t count) {
+    // By index into the list, whose first `count` slots are the adapters to
+    // start; a destroyed one is skipped.
+    for (size_t i = 0; i < count && i < _adsProviders.size(); ++i) {
         const ProviderSlot& slot = _adsProviders[i];
         if (slot.tracked && !slot.object) continue;
         slot.provider->Initialize();
         co_await engine::WaitForSecondsRealtime{kAdapterStartStaggerSeconds};
     }
+}
+
+void AdsManager::StartCrossPromotion() {
+    const auto settings = CrossPromotionManager::Settings::FromServices();
+    if (!settings.Enabled()) return;
+    if (!CrossPromotionManager::Instance) {
+        engine::Log::Error("AdsManager : house ads are configured but no CrossPromotionManager exists");
+        return;
+    }
+    auto* adapter = gameObject()->GetComponent<CrossPromotionAdsProvider>();
+    if (!adapter) adapter = gameObject()->AddComponent<CrossPromotionAdsProvider>();
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider == adapter) return;
+    AddAdsProvider(adapter);
+    adapter->Initialize();
+    CrossPromotionManager::Instance->StartLoading(settings);
 }
 
 // --- connectivity
@@ -410,7 +447,7 @@ void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkip
                                         const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
-        if (provider->CheckStaticInterstitialIsAvailable()) {
+        if (StaticInterstitialReady(provider)) {
             provider->ShowStaticInterstitialAd(onComplete, onSkipped, onFailed);
             return;
         }
@@ -439,7 +476,7 @@ bool AdsManager::CheckInterstitialIsAvailable() {
 bool AdsManager::CheckStaticInterstitialIsAvailable() {
     if (accountName == Account::None) return false;
     for (IAdsProvider* provider : AdsProviders())
-        if (provider->CheckStaticInterstitialIsAvailable()) return true;
+        if (StaticInterstitialReady(provider)) return true;
     return false;
 }
 

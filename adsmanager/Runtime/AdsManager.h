@@ -14,8 +14,9 @@
 // updated notifications when it is created. Each notification rewrites the
 // per-format networks and the banner type from the remote values; a loaded
 // one also runs the consent gate and, once consent is there, creates the
-// adapters on the facade's own object (once per run) and starts them 3
-// seconds of real time apart.
+// network adapters on the facade's own object (once per run), ahead of any
+// adapter that joined earlier (the house ads), and starts them 3 seconds of
+// real time apart.
 #pragma once
 
 #include <cstdint>
@@ -76,8 +77,6 @@ class AdsManager : public engine::Component {
     static inline std::string primaryAdapterTypeName = "AdMobAdsProvider";
     // The mediation network's adapter, created second; MRecBanner looks for it too.
     static inline std::string mediationAdapterTypeName = "MaxAdsProvider";
-    // Further adapters created after the two networks' ones, in this order.
-    static inline std::vector<std::string> additionalAdapterTypeNames;
 
     // --- authored settings of the primary network
     std::string admobBannerID;
@@ -208,6 +207,12 @@ class AdsManager : public engine::Component {
     // The subscribers to RemoteConfigManager's two notifications.
     void OnFirebaseRemoteConfigLoaded(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
     void OnFirebaseRemoteConfigUpdated(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
+    // The house-ad step of the ads start-up: the house-ad adapter joins the
+    // list last (a house ad fills when no network does) and the house-ad
+    // loading chain starts. Nothing happens without a data address in the
+    // services configuration's "crossPromotion" section; a second call adds
+    // nothing.
+    void StartCrossPromotion();
 
     // Read-outs for tests and the adapters.
     engine::Ref<engine::GameObject> internetConnectivityPanel() const { return _internetConnectivityPanel; }
@@ -227,7 +232,8 @@ class AdsManager : public engine::Component {
     void InternetConnectivity(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
     void InitializingAds();
     void InitializeAds();
-    engine::Routine InitializeAdEnumerator();
+    // Starts the first `count` adapters of the list, 3 seconds of real time apart.
+    engine::Routine InitializeAdEnumerator(size_t count);
     // Adds the registered component typeName to this object as an adapter;
     // an unknown name or a component that is no adapter gets an error line.
     void AddAdapterNamed(const std::string& typeName);

@@ -288,6 +288,20 @@ TEST_F(AdsStartup, AdaptersAreCreatedOnceAndStartThreeRealSecondsApart) {
     EXPECT_EQ(Mediation(ads)->Count("Initialize"), 1);
 }
 
+TEST_F(AdsStartup, AnAdapterThatJoinedEarlierGoesBehindTheNetworksAndIsNotStartedAgain) {
+    AdsManager* ads = Facade({{"userConsent", "None"}});
+    adstest::NetworkProvider house("house", AdsManager::NetworkType::None);
+    ads->AddAdsProvider(&house);
+    Loaded(nullptr);
+    w.tw().Advance(10);
+    ASSERT_EQ(ads->AdsProviders().size(), 3u);
+    EXPECT_EQ(ads->AdsProviders()[0], static_cast<IAdsProvider*>(Primary(ads)));
+    EXPECT_EQ(ads->AdsProviders()[1], static_cast<IAdsProvider*>(Mediation(ads)));
+    EXPECT_EQ(ads->AdsProviders()[2], static_cast<IAdsProvider*>(&house));
+    EXPECT_EQ(house.Count("Initialize"), 0);
+    EXPECT_EQ(Mediation(ads)->Count("Initialize"), 1);
+}
+
 TEST_F(AdsStartup, EveryLoadSetsTheAppOpenGateAndAddsTheSceneHookTarget) {
     AdsManager* ads = Facade({{"userConsent", "None"}, {"splashSceneSwitch", "Enable"}});
     ads->isReadyToShowAppOpen = false;
