@@ -287,14 +287,13 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Every second completion (the shipped remote "nextAd" is 2) brings an
-    // interstitial up in the frame of the complete screen, and that shot is
-    // named after the ad. Together: one shot per completion, plus the
-    // complete screen that follows the new-tool panel.
-    EXPECT_EQ(count("_Ad_Interstitial"), 4);
-    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_NewToolsUnlock") +
-                  count("_Ad_Interstitial"),
-              10);
+    // Eight normal complete screens (one after the new-tool panel) and the
+    // row-of-icons one; an interstitial that comes up with a complete screen
+    // covers it, and the shot is named after the card.
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
+    EXPECT_EQ(count("_NewToolsUnlock"), 1);
+    // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
+    EXPECT_EQ(count("_Ad_Interstitial.png"), 4);
     // The erase and restore levels also show the moment their picture is finished.
     EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
 }
