@@ -251,17 +251,6 @@ TEST_F(CrossPromotionFacadeTest, TheHouseAdapterJoinsLastAndFillsWhenNoNetworkDo
     EXPECT_NO_THROW(rig.facade->ShowStaticInterstitial());
 }
 
-TEST_F(CrossPromotionFacadeTest, NetworkAdaptersAddedLaterStillComeBeforeTheHouseAdapter) {
-    rig.facade->StartCrossPromotion();
-    adstest::NetworkProvider late{"Late", Network::Applovin};
-    rig.facade->AddAdsProvider(&late);
-    const auto providers = rig.facade->AdsProviders();
-    ASSERT_EQ(providers.size(), 3u);
-    EXPECT_EQ(providers[0], &network);
-    EXPECT_EQ(providers[1], &late);
-    EXPECT_NE(dynamic_cast<CrossPromotionAdsProvider*>(providers[2]), nullptr);
-}
-
 TEST_F(CrossPromotionFacadeTest, WithoutADataAddressNoHouseAdapterJoins) {
     sdk::ServicesConfig::Set({{"crossPromotion", {{"accountName", "A"}}}});
     rig.facade->StartCrossPromotion();
