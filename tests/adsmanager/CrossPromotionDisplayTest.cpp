@@ -148,6 +148,18 @@ TEST_F(CrossPromotionDisplayTest, TheBannerShowsOnceAndYieldsToANetworkBanner) {
     EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
 }
 
+TEST_F(CrossPromotionDisplayTest, ANetworkBannerArrivingWhileTheHouseBannerIsUpTakesItsPlace) {
+    MakeReady();
+    ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
+    network.bannerLoaded = true;
+    rig.facade->bannerNetworkType = Network::Admob;
+    rig.facade->AddAdsProvider(rig.facade->gameObject()->AddComponent<CrossPromotionAdsProvider>());
+    rig.facade->ShowBanner();
+    EXPECT_EQ(network.Count("ShowBannerAd"), 1);
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf()) << "never two banners at once";
+    EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
+}
+
 TEST_F(CrossPromotionDisplayTest, ATapOnTheBannerOpensTheStorePageAndLeavesEverythingElse) {
     MakeReady();
     ASSERT_TRUE(house.ShowCrossPromotionBannerAD());

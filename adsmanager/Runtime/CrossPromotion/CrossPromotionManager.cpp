@@ -582,8 +582,14 @@ void CrossPromotionManager::OnCrossPromotionInterstitialADClosed() {
 }
 
 bool CrossPromotionManager::ShowCrossPromotionBannerAD() {
-    if (!_isCrossPromotionBannerReady || _isCrossPromotionBannerAlreadyShowing) return false;
+    if (!_isCrossPromotionBannerReady) return false;
     try {
+        if (_isCrossPromotionBannerAlreadyShowing) {
+            // A network banner that arrived while ours is up takes the edge:
+            // two banners never show at once.
+            if (AnotherNetworkHasBanner()) HideCrossPromotionBanner();
+            return false;
+        }
         RefreshCrossPromotionBannerAD();
         return true;
     } catch (const std::exception& e) {
