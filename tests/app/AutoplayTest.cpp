@@ -1,5 +1,5 @@
 // The autoplay bot end to end: the shipped build (splash, then the main scene
-// with its nine levels) played through pointer events only, in process on
+// with its twenty levels) played through pointer events only, in process on
 // the test backend and as the scrubbly binary with screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -31,6 +31,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The shipped level list (content/levels/LevelData.json).
+constexpr int kShippedLevels = 20;
 
 // The level events of a log, in order: "1s" for Level_1_started, "1c" for Level_1_Completed.
 std::vector<std::string> LevelEvents(const std::vector<std::string>& lines) {
@@ -151,7 +154,7 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     std::vector<std::string> lines;
     for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
     int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
-    EXPECT_EQ(levelCount, 9);
+    EXPECT_EQ(levelCount, kShippedLevels);
     EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, c.levels, levelCount));
     // Every completion stored the next index; the start after the last one wrapped it.
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + c.levels) % levelCount);
@@ -160,9 +163,9 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
-                         ::testing::Values(InProcessCase{0, 9},
+                         ::testing::Values(InProcessCase{0, kShippedLevels},
                                            // From the last level: it wraps to the first one and goes on.
-                                           InProcessCase{8, 2}));
+                                           InProcessCase{kShippedLevels - 1, 2}));
 
 TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPicture) {
     TempDir data("autoplay-reward");
@@ -214,17 +217,17 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
     engine::PlayerPrefs::DeleteAll();
 }
 
-// The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
-TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
+// The binary: headless, fast, every level, a screenshot whenever the screen changes.
+TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
     if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
     TempDir dir("autoplay-run");
     fs::path shots = dir.path / "out", log = dir.path / "run.log";
     // A bot that gets stuck ends at the time limit instead of hanging the test.
-    std::string cmd = binary.string() +
-                      " --headless --fast --autoplay --levels 9 --seconds 300 --screenshots " +
-                      shots.string() + " --data-dir " + (dir.path / "data").string() + " --log " +
-                      log.string() + " >/dev/null 2>&1";
+    std::string cmd = binary.string() + " --headless --fast --autoplay --levels " +
+                      std::to_string(kShippedLevels) + " --seconds 300 --screenshots " + shots.string() +
+                      " --data-dir " + (dir.path / "data").string() + " --log " + log.string() +
+                      " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -232,7 +235,7 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     std::vector<std::string> lines;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(1, 9, 9));
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(1, kShippedLevels, kShippedLevels));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("(autoplay finished)") != std::string::npos;
     }));
@@ -245,13 +248,16 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
                              [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
     };
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
-    EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
-    EXPECT_EQ(count("_LevelComplete.png"), 8);
-    EXPECT_EQ(count("_LevelCompleteNew"), 1);
-    EXPECT_EQ(count("_NewToolsUnlock"), 1);
-    // The erase and restore levels also show the moment their picture is finished.
-    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
+    EXPECT_EQ(count("_Gameplay") + count("_-Loading"), kShippedLevels + 1);
+    // Two levels end on the row-of-icons screen (levels 8 and 16), the others
+    // on the normal one, two of them after the new-tool panel (levels 3 and 10).
+    EXPECT_EQ(count("_LevelComplete.png"), kShippedLevels - 2);
+    EXPECT_EQ(count("_LevelCompleteNew"), 2);
+    EXPECT_EQ(count("_NewToolsUnlock"), 2);
+    // Each of the 18 erase and restore activities (two in levels 17 and 19)
+    // shows the moment its picture is finished: the bar goes, or the black
+    // screen of the step after it comes.
+    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 18);
 }
 
 }  // namespace
