@@ -289,10 +289,12 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     };
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), kShippedLevels + 1);
-    // Two levels end on the row-of-icons screen (levels 8 and 16), the others
-    // on the normal one, two of them after the new-tool panel (levels 3 and 10).
-    EXPECT_EQ(count("_LevelComplete.png"), kShippedLevels - 2);
-    EXPECT_EQ(count("_LevelCompleteNew"), 2);
+    // Eighteen normal complete screens (two after the new-tool panel, levels 3
+    // and 10) and the row-of-icons ones (levels 8 and 16); an interstitial
+    // that comes up with a complete screen covers it, and the shot is named
+    // after the card.
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"),
+              kShippedLevels);
     EXPECT_EQ(count("_NewToolsUnlock"), 2);
     // Each of the 18 erase and restore activities (two in levels 17 and 19)
     // shows the moment its picture is finished: the bar goes, or the black
