@@ -6,11 +6,28 @@ namespace {
 
 TEST(AppOptions, ReadsEveryOption) {
     std::string error;
-    auto o = AppOptions::Parse({"--headless", "--fast",         "--autoplay",    "--levels",
-                                "3",          "--seconds=2.5",  "--screenshots", "out",
-                                "--data-dir", "/tmp/d",         "--content",     "c",
-                                "--config",   "s.json",         "--offline",     "--log",
-                                "l.txt",      "--trace-events", "--scene",       "scenes/sandbox.json"},
+    auto o = AppOptions::Parse({"--headless",
+                                "--fast",
+                                "--autoplay",
+                                "--levels",
+                                "3",
+                                "--seconds=2.5",
+                                "--screenshots",
+                                "out",
+                                "--data-dir",
+                                "/tmp/d",
+                                "--content",
+                                "c",
+                                "--config",
+                                "s.json",
+                                "--offline",
+                                "--log",
+                                "l.txt",
+                                "--trace-events",
+                                "--scene",
+                                "scenes/sandbox.json",
+                                "--start-level",
+                                "12"},
                                &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless && o->headlessGiven && o->fast && o->autoplay && o->offline && o->traceEvents);
@@ -23,12 +40,14 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->configFile, "s.json");
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.json");
+    EXPECT_EQ(o->startLevel, 12);
 
     auto defaults = AppOptions::Parse({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headlessGiven);
     EXPECT_FALSE(defaults->seconds);
     EXPECT_EQ(defaults->levels, 1);
+    EXPECT_FALSE(defaults->startLevel);
 }
 
 TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
@@ -37,11 +56,18 @@ TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"}, {{"headless"}, "unknown option 'headless'"},
-        {{"--levels"}, "--levels needs"},          {{"--levels", "0"}, "--levels needs"},
-        {{"--levels", "2x"}, "--levels needs"},    {{"--seconds", "-1"}, "--seconds needs"},
-        {{"--seconds", "nan"}, "--seconds needs"}, {{"--screenshots"}, "--screenshots needs a value"},
-        {{"--log="}, "--log needs a value"},       {{"--fast=yes"}, "--fast takes no value"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"headless"}, "unknown option 'headless'"},
+        {{"--levels"}, "--levels needs"},
+        {{"--levels", "0"}, "--levels needs"},
+        {{"--levels", "2x"}, "--levels needs"},
+        {{"--seconds", "-1"}, "--seconds needs"},
+        {{"--seconds", "nan"}, "--seconds needs"},
+        {{"--screenshots"}, "--screenshots needs a value"},
+        {{"--log="}, "--log needs a value"},
+        {{"--fast=yes"}, "--fast takes no value"},
+        {{"--start-level", "0"}, "--start-level needs"},
+        {{"--start-level", "x"}, "--start-level needs"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,9 +1,8 @@
 // Every level played by mouse in a real window under Xvfb, through
 // scripts/xvfb-play-test (xdotool presses, drags and releases; the analytics
 // file must record every level played as completed). The twenty levels are
-// played in three parts that can run side by side, each well inside the test
-// time limit; a later part's window opens on its first level after the
-// built-in player has played the levels before it headless. Skipped when Xvfb or xdotool is
+// played in four parts that can run side by side, each well inside the test
+// time limit; a part's game starts at its first level (--start-level). Skipped when Xvfb or xdotool is
 // missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,7 +42,8 @@ TEST_P(XvfbPlay, LevelsByMouseInAWindow) {
     EXPECT_EQ(code, 0) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, XvfbPlay, ::testing::Values(Part{1, 7}, Part{8, 14}, Part{15, 20}),
+INSTANTIATE_TEST_SUITE_P(Shipped, XvfbPlay,
+                         ::testing::Values(Part{1, 5}, Part{6, 10}, Part{11, 15}, Part{16, 20}),
                          [](const auto& info) {
                              return "Levels" + std::to_string(info.param.from) + "To" +
                                     std::to_string(info.param.to);
