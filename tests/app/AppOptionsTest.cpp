@@ -42,6 +42,12 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.json");
     EXPECT_EQ(o->startLevel, 12);
 
+    // A value that looks like an option can still be given after "=".
+    auto odd = AppOptions::Parse({"--data-dir=--odd", "--seconds", "1e1"}, &error);
+    ASSERT_TRUE(odd) << error;
+    EXPECT_EQ(odd->dataDir, "--odd");
+    EXPECT_DOUBLE_EQ(*odd->seconds, 10.0);
+
     auto defaults = AppOptions::Parse({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headlessGiven);
@@ -68,6 +74,15 @@ TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
         {{"--fast=yes"}, "--fast takes no value"},
         {{"--start-level", "0"}, "--start-level needs"},
         {{"--start-level", "x"}, "--start-level needs"},
+        // The next option is no value: it would become a folder named "--fast".
+        {{"--data-dir", "--fast"}, "--data-dir needs a value"},
+        {{"--screenshots", "-h"}, "--screenshots needs a value"},
+        {{"--levels", "--autoplay"}, "--levels needs"},
+        // Numbers are plain decimals.
+        {{"--seconds", "0x10"}, "--seconds needs"},
+        {{"--seconds=0x10"}, "--seconds needs"},
+        {{"--seconds", " 5"}, "--seconds needs"},
+        {{"--seconds", "1e999"}, "--seconds needs"},
     };
     for (const Case& c : cases) {
         std::string error;
