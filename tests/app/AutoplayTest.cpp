@@ -287,6 +287,8 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
         return std::count_if(names.begin(), names.end(),
                              [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
     };
+    // A fresh data folder: the age dialog comes up once on the splash scene.
+    EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), kShippedLevels + 1);
     // Eighteen normal complete screens (two after the new-tool panel, levels 3
@@ -296,6 +298,8 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"),
               kShippedLevels);
     EXPECT_EQ(count("_NewToolsUnlock"), 2);
+    // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
+    EXPECT_EQ(count("_Ad_Interstitial.png"), kShippedLevels / 2);
     // Each of the 18 erase and restore activities (two in levels 17 and 19)
     // shows the moment its picture is finished: the bar goes, or the black
     // screen of the step after it comes.
