@@ -294,10 +294,12 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     // Eighteen normal complete screens (two after the new-tool panel, levels 3
     // and 10) and the row-of-icons ones (levels 8 and 16); an interstitial
     // that comes up with a complete screen covers it, and the shot is named
-    // after the card.
+    // after the card. The 10th completion's card covers level 10's new-tool
+    // panel instead, so that level shows the card and, after Continue, its
+    // complete screen.
     EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"),
-              kShippedLevels);
-    EXPECT_EQ(count("_NewToolsUnlock"), 2);
+              kShippedLevels + 1);
+    EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
     EXPECT_EQ(count("_Ad_Interstitial.png"), kShippedLevels / 2);
     // Each of the 18 erase and restore activities (two in levels 17 and 19)
