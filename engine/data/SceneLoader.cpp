@@ -212,6 +212,7 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
         nlohmann::json j = ParseJson(world.assets().ReadText(relPath), ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
+        world.assets().PreloadReferences(j);
         for (auto& node : j["objects"]) {
             GameObject* g = BuildObject(node, nullptr, ctx, "");
             std::string authored =
@@ -228,6 +229,7 @@ GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObj
     if (parent && parent->IsDestroyed()) ctx.Fail("the parent '" + parent->name + "' has been destroyed");
     GameObject* g = nullptr;
     RunLoad(world, ctx, [&] {
+        world.assets().PreloadReferences(prefab.object);
         g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "");
         ctx.roots.push_back({prefab.name, g});
     });
