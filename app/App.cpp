@@ -9,12 +9,15 @@
 #include <thread>
 
 #include "app/Autoplay.h"
+#include "app/ContactSheet.h"
+#include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
 #include "engine/backend/sdl/SdlHaptics.h"
+#include "engine/backend/sdl/SdlTextRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Event.h"
@@ -28,6 +31,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
 #include "sdk/ServicesConfig.h"
+#include "sdk/analytics/Analytics.h"
 
 namespace fs = std::filesystem;
 
@@ -61,13 +65,26 @@ class Screenshots {
         char name[64];
         std::snprintf(name, sizeof name, "%04d_f%06lld_", ++_count, static_cast<long long>(frame));
         fs::path file = fs::path(_dir) / (name + Sanitize(what) + ".png");
-        if (engine::Png::SaveFile(file, display.ReadPixels()))
+        if (engine::Png::SaveFile(file, display.ReadPixels())) {
             engine::Log::Info("screenshot " + file.string());
+            _shots.push_back({file, static_cast<long long>(frame), what});
+        }
+    }
+    const std::string& dir() const { return _dir; }
+    // The run's screenshots on one sheet (or a few numbered pages).
+    std::vector<fs::path> WriteContactSheet() const {
+        if (_shots.empty()) return {};
+        engine::SdlTextRaster text;
+        auto written = ContactSheet::Write(
+            _dir, _shots, [&text](const std::string& line, int size) { return text.Render(line, size); });
+        for (const auto& f : written) engine::Log::Info("contact sheet " + f.string());
+        return written;
     }
 
   private:
     std::string _dir;
     int _count = 0;
+    std::vector<ContactSheet::Shot> _shots;
 };
 
 }  // namespace
@@ -139,7 +156,13 @@ int App::Run() {
     }
 
     std::unique_ptr<Autoplay> bot;
-    if (o.autoplay) bot = std::make_unique<Autoplay>(Autoplay::Options{o.levels});
+    // Without --levels the bot plays every level of the list once.
+    if (o.autoplay) bot = std::make_unique<Autoplay>(Autoplay::Options{o.levelsGiven ? o.levels : 0});
+    RunReport report(sdk::analytics::Analytics::EventsFile());
+    const auto runStarted = std::chrono::steady_clock::now();
+    auto wallSeconds = [&runStarted] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStarted).count();
+    };
 
     ScreenWatcher watcher;
     engine::RenderList frame;
@@ -177,6 +200,7 @@ int App::Run() {
             last = now;
         }
         world.Step(dt);
+        report.Step(world, wallSeconds());
         if (world.sceneLoadFailed()) {
             // Nothing would ever replace the missing scene: end with the error.
             Fail("scene " + std::to_string(world.activeSceneIndex()) +
@@ -205,13 +229,17 @@ int App::Run() {
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }
+    RunReport::Summary summary = report.Finish(world, wallSeconds());
     if (shots.enabled()) {
         if (!drawn) draw();
         shots.Save(display, world.clock().frameCount, "end");
+        summary.screenshotDir = shots.dir();
+        summary.contactSheets = shots.WriteContactSheet();
     }
     engine::Log::Info("scrubbly: run ended (" + reason + ") after " +
                       std::to_string(world.clock().frameCount) + " frames, " +
                       std::to_string(world.clock().unscaledTime) + " s");
+    engine::Log::Info(RunReport::Format(summary));
     engine::Audio::SetBackend(nullptr);
     engine::Haptics::SetBackend(nullptr);
     return status;

@@ -110,7 +110,7 @@ std::string AppOptions::Usage() {
            "  --headless         draw offscreen (default without DISPLAY / WAYLAND_DISPLAY)\n"
            "  --fast             fixed 60 Hz steps as fast as possible (real time simulated)\n"
            "  --autoplay         let the built-in player play through pointer events\n"
-           "  --levels N         with --autoplay: stop after N completed levels (default 1)\n"
+           "  --levels N         with --autoplay: stop after N completed levels (default: all, once)\n"
            "  --seconds S        stop after S seconds of game time\n"
            "  --screenshots DIR  write a 540x960 PNG whenever the visible screen changes, and at the end\n"
            "  --data-dir DIR     settings and analytics files (default the XDG data folder)\n"

@@ -5,7 +5,9 @@
 // a zigzag over the pictures of an erase or restore tool, a tour of the
 // targets of a pushing tool, a tap on each dirt item. It reads positions and
 // states from the world but changes nothing there itself: everything goes
-// through the input state as a person's finger would.
+// through the input state as a person's finger would. An ad card or the
+// consent form on the SDKs' overlay comes first: it answers the form, waits
+// out a rewarded countdown and presses the card's close.
 //
 // It counts a level as completed when a level-complete screen comes up; after
 // the requested number it presses Next once more and stops when the next
@@ -22,6 +24,7 @@
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/GameManager.h"
 #include "Assets/Script/ItemsButton.h"
+#include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/MaskingController.h"
 #include "Assets/Script/MouseDown.h"
@@ -32,6 +35,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/erase/ErasableSprite.h"
+#include "engine/overlay/Overlay.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -110,6 +114,9 @@ struct Autoplay::State {
     int pass = 0;
     // The reward item is asked for once per selection row.
     engine::Ref<ItemsButton> rewardTriedRow;
+    // The ad card or form the bot is looking at, and for how many frames.
+    const void* overlayView = nullptr;
+    int overlayFrames = 0;
 
     void Queue(std::vector<PointerEvent> frame) { script.push_back(std::move(frame)); }
     void Wait(int frames) {
@@ -141,6 +148,9 @@ struct Autoplay::State {
     }
     // Looks at the world and queues what to do next, if anything.
     void Decide(engine::World& world, int levelsToPlay);
+    // An ad card or the consent form over the game: answers the form, waits
+    // out a rewarded countdown, presses a card's close. True while one is up.
+    bool HandleOverlay(engine::World& world);
 };
 
 Autoplay::Autoplay(Options options) : _options(options), _state(std::make_unique<State>()) {}
@@ -180,6 +190,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
         return;
     }
 
+    if (s.HandleOverlay(world)) return;
     s.Decide(world, _options.levels);
     if (!s.script.empty()) {
         s.idleFrames = 0;
@@ -204,12 +215,37 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
     }
 }
 
+bool Autoplay::State::HandleOverlay(engine::World& world) {
+    std::shared_ptr<engine::OverlayView> view = engine::Overlay::Of(world).TopCapturing();
+    if (!view) {
+        overlayView = nullptr;
+        return false;
+    }
+    if (overlayView != view.get()) {
+        overlayView = view.get();
+        overlayFrames = 0;
+    }
+    // A person looks at it for a moment before pressing.
+    if (++overlayFrames < kSettleFrames * 5) return true;
+    for (const char* id : {"consent", "close"}) {
+        const engine::OverlayControl* c = view->FindControl(id);
+        if (!c || !c->enabled) continue;
+        engine::Log::Info("Autoplay: pressing \"" + c->label + "\" on " + view->name);
+        Tap(c->rect.center());
+        overlayFrames = 0;
+        return true;
+    }
+    return true;  // a countdown runs: wait for the close control
+}
+
 void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     State& s = *this;
     UiManager* ui = UiManager::Instance.Get();
     GameManager* game = GameManager::Instance.Get();
     LevelManager* levels = LevelManager::Instance.Get();
     if (!ui || !game || !levels) return;  // still on the splash scene
+    if (levelsToPlay <= 0 && levels->levelData)
+        levelsToPlay = static_cast<int>(levels->levelData->levels.size());
 
     // A completion is counted once per stay of the complete screens, however
     // many presses of Next something covering them swallows.

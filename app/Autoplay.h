@@ -13,7 +13,8 @@ class InputState;
 class Autoplay {
   public:
     struct Options {
-        int levels = 1;
+        // Levels to complete before stopping; 0: every level of the list once.
+        int levels = 0;
     };
     explicit Autoplay(Options options);
     ~Autoplay();

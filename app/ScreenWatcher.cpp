@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/overlay/Overlay.h"
 #include "engine/ui/Canvas.h"
 
 namespace {
@@ -32,6 +33,8 @@ void Walk(const engine::GameObject* g, bool underCanvas, bool parentIsRootCanvas
 std::vector<std::string> ScreenWatcher::VisibleScreens(engine::World& world) {
     std::vector<std::string> out;
     for (const engine::GameObject* root : world.RootObjects()) Walk(root, false, false, out);
+    // Ads and the consent form lie above the game and name their own shots.
+    for (const auto& view : engine::Overlay::Of(world).VisibleViews()) out.push_back(view->name);
     return out;
 }
 

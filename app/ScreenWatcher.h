@@ -1,6 +1,7 @@
 // Tells when the visible screen changes: a screen is a direct child of a
 // root Canvas, or any object carrying a UiPanel component; the visible set
-// is the screens active in the hierarchy. Used for --screenshots.
+// is the screens active in the hierarchy, then the visible overlay views
+// (ads, consent form) by their names. Used for --screenshots.
 #pragma once
 
 #include <string>

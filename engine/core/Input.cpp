@@ -17,6 +17,8 @@ void InputState::QueueUp(Vec2 p) {
 void InputState::Latch() {
     _pressed = false;
     _released = false;
+    _withheld = false;
+    _held = _rawHeld;
     for (const Raw& r : _queue) {
         _position = r.pos;
         if (r.kind == Raw::Kind::Down) {
@@ -27,7 +29,15 @@ void InputState::Latch() {
             _held = false;
         }
     }
+    _rawHeld = _held;
     _queue.clear();
+}
+
+void InputState::Withhold() {
+    _pressed = false;
+    _released = false;
+    _held = false;
+    _withheld = true;
 }
 
 bool Input::GetMouseButtonDown(int button) {

@@ -25,6 +25,12 @@ class InputState {
     void QueueUp(Vec2 screenPos);
     // Applies queued events as this frame's state.
     void Latch();
+    // Hides this frame's pointer from the game (an overlay took it): nothing
+    // pressed, released or held until the next latch.
+    void Withhold();
+    bool withheld() const { return _withheld; }
+    // The finger's state whatever was withheld.
+    bool rawHeld() const { return _rawHeld; }
 
     bool pressedThisFrame() const { return _pressed; }
     bool releasedThisFrame() const { return _released; }
@@ -38,6 +44,7 @@ class InputState {
     };
     std::vector<Raw> _queue;
     bool _pressed = false, _released = false, _held = false;
+    bool _rawHeld = false, _withheld = false;
     Vec2 _position{Screen::width / 2.0f, Screen::height / 2.0f};
 };
 

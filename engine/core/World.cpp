@@ -390,6 +390,7 @@ void World::Step(double realDelta) {
     ++_clock.frameCount;
 
     _input.Latch();
+    RunSystems(Phase::Overlay);
     RunSystems(Phase::Input);
 
     // Start: only components that existed when this phase began.

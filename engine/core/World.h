@@ -1,7 +1,7 @@
 // One running game: its objects, clocks, delayed calls, routines, tweens,
 // scenes and per-frame systems. Everything here runs on the main thread.
 //
-// One frame, in order: clocks; input latch and Input systems; Start of
+// One frame, in order: clocks; input latch, Overlay and Input systems; Start of
 // components not started yet; Update in creation order; PostUpdate systems
 // (physics); delayed calls that are due; delayed destroys; routines; tweens;
 // posted async results; LateUpdate systems; reclaiming destroyed objects and
@@ -36,7 +36,8 @@ struct Prefab;
 
 class World {
   public:
-    enum class Phase { Input, PostUpdate, LateUpdate, EndOfFrame };
+    // Overlay runs right after the input latch, before every Input system.
+    enum class Phase { Overlay, Input, PostUpdate, LateUpdate, EndOfFrame };
 
     struct Options {
         std::vector<std::filesystem::path> contentRoots;  // default: the shipped content folders

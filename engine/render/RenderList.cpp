@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/overlay/Overlay.h"
 #include "engine/render/Renderable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -123,6 +124,8 @@ void RenderList::Collect(World& world) {
     }
     uiTint = {1, 1, 1, 1};
     uiClip.reset();
+    // The SDK stand-ins' overlay lies above every canvas.
+    Overlay::Of(world).CollectDraws(*this);
 }
 
 }  // namespace engine

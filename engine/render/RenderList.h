@@ -4,7 +4,7 @@
 // then sorting order, then the creation order of their component; the
 // screen-space UI (destination in logical screen pixels, origin bottom-left)
 // follows on top: canvases by their sortingOrder, inside a canvas in
-// hierarchy order. Collect() walks a world and builds exactly that, so the
+// hierarchy order; the overlay layer of the SDK stand-ins comes last. Collect() walks a world and builds exactly that, so the
 // same list feeds every backend and the tests.
 #pragma once
 

@@ -1,5 +1,7 @@
 // The app's sources are not a module; the app tests compile the parts they
 // check (option parsing, screen watching, the sandbox controller) here once.
 #include "app/AppOptions.cpp"
+#include "app/ContactSheet.cpp"
+#include "app/RunReport.cpp"
 #include "app/SandboxController.cpp"
 #include "app/ScreenWatcher.cpp"

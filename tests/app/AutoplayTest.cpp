@@ -21,6 +21,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
 #include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "app/RunReport.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
@@ -30,6 +31,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "gamesetting/Runtime/GameSfxController.h"
+#include "sdk/ServicesConfig.h"
+#include "sdk/adsim/FullScreenAd.h"
+#include "sdk/adsim/SimNetwork.h"
+#include "sdk/primaryads/Consent.h"
 
 namespace fs = std::filesystem;
 
@@ -143,10 +148,12 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     StartBuild(tw, data.path, c.storedLevel);
 
     Autoplay bot({c.levels});
+    RunReport report(data.path / "no-events.jsonl");
     int frames = 0;
     while (!bot.Finished() && frames < 60 * 400) {
         bot.Step(tw.world(), tw->input());
         tw.Frame();
+        report.Step(tw.world(), 0);
         ++frames;
     }
     ASSERT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
@@ -155,15 +162,28 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
     int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
     EXPECT_EQ(levelCount, 9);
-    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, c.levels, levelCount));
+    const int played = c.levels > 0 ? c.levels : levelCount;
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, played, levelCount));
     // Every completion stored the next index; the start after the last one wrapped it.
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + c.levels) % levelCount);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), (c.storedLevel + played) % levelCount);
+    // One progress line per cleared level, naming its place in the list.
+    EXPECT_EQ(report.levelsCleared(), played);
+    const std::string first =
+        "level " + std::to_string(c.storedLevel + 1) + " of " + std::to_string(levelCount);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("scrubbly: level ", 0) == 0; }),
+              played);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("scrubbly: " + first + " (Level" + std::to_string(c.storedLevel + 1) + ") cleared in ",
+                       0) == 0;
+    })) << first;
     EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
     engine::PlayerPrefs::DeleteAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
-                         ::testing::Values(InProcessCase{0, 9},
+                         // Without a count: every level of the list once.
+                         ::testing::Values(InProcessCase{0, 0},
                                            // From the last level: it wraps to the first one and goes on.
                                            InProcessCase{8, 2}));
 
@@ -307,6 +327,42 @@ TEST(AutoplayBinary, DrawingOnlyForScreenshotsChangesNeitherTheRunNorThePictures
 }
 
 // The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
+// Ads and the consent form lie on the overlay, not in the scene: the bot
+// answers the form, waits out a rewarded countdown and closes the card.
+TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsReward) {
+    TempDir data("overlay");
+    engine::Device::SetPersistentDataPath(data.path);
+    sdk::ServicesConfig::Set(nlohmann::json::object());
+    engine::test::TestWorld tw;
+    Autoplay bot({1});
+    auto run = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            bot.Step(tw.world(), tw->input());
+            tw.Frame();
+        }
+        return done();
+    };
+
+    bool answered = false;
+    sdk::primaryads::ConsentInformation::Update({}, [](auto) {});
+    tw.Advance(0.5);
+    sdk::primaryads::ConsentForm::LoadAndShowConsentFormIfRequired([&](auto) { answered = true; });
+    EXPECT_TRUE(run([&] { return answered; }));
+    EXPECT_TRUE(sdk::primaryads::ConsentInformation::CanRequestAds());
+
+    auto net = sdk::adsim::SimNetwork::Of(tw.world(), "test");
+    sdk::adsim::LoadResult loaded;
+    loaded.unit = "reward";
+    auto ad =
+        std::make_shared<sdk::adsim::FullScreenAd>(net, sdk::adsim::FullScreenAd::Format::Rewarded, loaded);
+    bool closed = false;
+    ad->events.closed = [&] { closed = true; };
+    ad->Show();
+    EXPECT_TRUE(run([&] { return closed; }));
+    EXPECT_TRUE(ad->rewardGranted());
+    EXPECT_TRUE(tw->hasFocus());
+}
+
 TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
     if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
@@ -328,6 +384,12 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("(autoplay finished)") != std::string::npos;
     }));
+    // The run ends with its summary, and one picture shows the whole run.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("scrubbly: summary: 9 levels cleared") != std::string::npos &&
+               l.find("contact sheet " + (shots / "contact-sheet.png").string()) != std::string::npos;
+    }));
+    EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
 
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());

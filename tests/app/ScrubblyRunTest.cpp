@@ -42,7 +42,9 @@ TEST_F(ScrubblyRun, HeadlessFastRunEndsOnTimeWithScreenshots) {
                   shots.string() + " --data-dir " + (dir / "data").string()),
               0);
     std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
+    for (auto& e : fs::directory_iterator(shots))
+        if (e.path().filename() != "contact-sheet.png") files.push_back(e.path());
+    EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
     ASSERT_GE(files.size(), 2u);  // the first screen and the end
     std::sort(files.begin(), files.end());
     EXPECT_NE(files.back().filename().string().find("_f000120_end"), std::string::npos) << files.back();
