@@ -301,8 +301,11 @@ TEST(AutoplayBinary, DrawingOnlyForScreenshotsChangesNeitherTheRunNorThePictures
                           " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         for (std::string line : ReadLines(log)) {
-            if (line.find("screenshot ") != std::string::npos)
-                continue;  // only where pictures were asked for
+            // Pictures and their paths only where they were asked for; wall
+            // times differ from run to run.
+            if (line.find(dir.path.string()) != std::string::npos ||
+                line.find("wall time") != std::string::npos)
+                continue;
             logs[m.name].push_back(line);
         }
         events[m.name] = AnalyticsNames(data);
