@@ -99,7 +99,11 @@ int App::Run() {
     engine::Event::SetTrace(o.traceEvents);
     engine::Network::SetForcedOffline(o.offline);
     // A simulated-time run is reproducible: the same run, the same pictures.
-    if (o.fast) engine::Random::InitState(1);
+    if (o.fast) {
+        engine::Random::InitState(1);
+        // Background results then come back in the order their work began.
+        engine::WorkerPool::SetSharedThreads(1);
+    }
 
     const bool headless = o.headlessGiven ? o.headless : engine::SdlDisplay::NoDisplay();
     engine::Device::SetHeadless(headless);

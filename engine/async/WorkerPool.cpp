@@ -22,8 +22,18 @@ WorkerPool::~WorkerPool() {
     Shutdown();
 }
 
+namespace {
+int g_sharedThreads = 0;  // 0: by the machine
+}
+
+void WorkerPool::SetSharedThreads(int threads) {
+    g_sharedThreads = threads;
+}
+
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    static WorkerPool pool(g_sharedThreads > 0
+                               ? g_sharedThreads
+                               : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
     return pool;
 }
 

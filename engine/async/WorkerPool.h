@@ -24,6 +24,9 @@ class WorkerPool {
 
     // 2 to 4 threads, by the machine; joined at exit.
     static WorkerPool& Shared();
+    // The shared pool's size, before its first use. One thread runs the
+    // work in the order it was given, so results come back in that order.
+    static void SetSharedThreads(int threads);
 
     // Exceptions escaping the work are logged. After Shutdown the work is
     // dropped with an error line.
