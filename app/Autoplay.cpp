@@ -31,6 +31,7 @@
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -102,6 +103,7 @@ struct Autoplay::State {
     bool completeScreenSeen = false;
     bool wrapping = false;  // the last Next was pressed; waiting for the level after it
     bool finished = false;
+    int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
     int idleFrames = 0;
     // Which erase pass a tool is on (the zigzag shifts each time).
@@ -239,6 +241,20 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     if (!world.hasFocus() || Active(ui->loading) ||
         (ui->blackScreen && Active(ui->blackScreen->gameObject())))
         return;
+
+    // --- a house interstitial: look at it a moment, then close it
+    if (CrossPromotionManager* house = CrossPromotionManager::Instance.Get();
+        house && Active(house->interstitialADGameObject)) {
+        if (s.houseAdFrames++ < kSettleFrames * 5) return;
+        if (engine::Button* close =
+                FindButton(house->interstitialADGameObject.Get(),
+                           "CrossPromotionManager.OnCrossPromotionInterstitialADClosed")) {
+            engine::Log::Info("Autoplay: closing the house interstitial");
+            s.Tap(CenterOf(close->gameObject()));
+            s.houseAdFrames = 0;
+        }
+        return;
+    }
 
     // --- level-complete screens
     bool completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);

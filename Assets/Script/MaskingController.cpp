@@ -44,6 +44,10 @@ void MaskingController::MouseDown() {
 
 void MaskingController::MouseUp() {
     CancelInvoke("CheckMaskingCompletedOrNot");
+    // One more look once the finger is up: short dabs can finish the picture
+    // between two polls and would otherwise never complete. Due now, it runs
+    // after this frame's updates, so the brush's last stamp is counted.
+    Invoke("CheckMaskingCompletedOrNot", 0.0);
 }
 
 float MaskingController::FirstProgress() const {

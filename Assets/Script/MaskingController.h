@@ -1,8 +1,9 @@
 // The erase / restore activity on a tool. While the finger is down it polls
-// the pictures' progress ten times a second; a picture whose progress has
-// once been inside the target range stays done. The first picture drives the
-// screens' progress bar. When every picture is done: the tool is locked,
-// onComplete is raised, every mask is completed at once and the bar hidden.
+// the pictures' progress ten times a second, and once more when it lifts; a
+// picture whose progress has once been inside the target range stays done.
+// The first picture drives the screens' progress bar. When every picture is
+// done: the tool is locked, onComplete is raised, every mask is completed at
+// once and the bar hidden.
 #pragma once
 
 #include <cstdint>

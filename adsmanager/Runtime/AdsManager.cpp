@@ -1,6 +1,8 @@
 #include "adsmanager/Runtime/AdsManager.h"
 
+#include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdmobRectBanner.h"
+#include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 #include "adsmanager/Runtime/MRecBanner.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -12,6 +14,16 @@ namespace {
 
 constexpr double kNoRewardPanelSeconds = 1.5;
 constexpr double kConnectivityPanelDelay = 1.0;
+
+// An adapter without static interstitials (the house ads) says so with
+// NotImplementedError; for the walk that is "not available", not the end.
+bool StaticInterstitialReady(IAdsProvider* provider) {
+    try {
+        return provider->CheckStaticInterstitialIsAvailable();
+    } catch (const engine::NotImplementedError&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -65,6 +77,7 @@ void AdsManager::Describe(engine::TypeInfo<AdsManager>& t) {
     t.Operation("LoadScene", &AdsManager::LoadScene);
     t.Operation("LoadSceneOnAppOpenCloseOnStart", &AdsManager::LoadSceneOnAppOpenCloseOnStart);
     t.Operation("ShowInternetConnectivityPanel", &AdsManager::ShowInternetConnectivityPanel);
+    t.Operation("StartCrossPromotion", &AdsManager::StartCrossPromotion);
     t.Operation("HideBanner", &AdsManager::HideBanner);
     t.Operation("DestroyBanner", &AdsManager::DestroyBanner);
     t.Operation("ShowHideBanner", &AdsManager::ShowHideBanner);
@@ -85,6 +98,8 @@ void AdsManager::Awake() {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
     LoadMainScene();
+    // The ads start-up's house-ad step, once every object of the scene exists.
+    Invoke("StartCrossPromotion", 0);
     // The remote-configuration subscription (loaded and updated
     // notifications) joins here, after LoadMainScene.
 }
@@ -113,6 +128,22 @@ void AdsManager::LoadSceneOnAppOpenCloseOnStart() {
     if (splashSceneSwitch != SplashSceneSwitcher::Enable) return;
     CancelInvoke("LoadScene");
     LoadScene();
+}
+
+void AdsManager::StartCrossPromotion() {
+    const auto settings = CrossPromotionManager::Settings::FromServices();
+    if (!settings.Enabled()) return;
+    if (!CrossPromotionManager::Instance) {
+        engine::Log::Error("AdsManager : house ads are configured but no CrossPromotionManager exists");
+        return;
+    }
+    auto* adapter = gameObject()->GetComponent<CrossPromotionAdsProvider>();
+    if (!adapter) adapter = gameObject()->AddComponent<CrossPromotionAdsProvider>();
+    for (IAdsProvider* provider : AdsProviders())
+        if (provider == adapter) return;
+    AddAdsProvider(adapter);
+    adapter->Initialize();
+    CrossPromotionManager::Instance->StartLoading(settings);
 }
 
 // --- connectivity
@@ -277,7 +308,7 @@ void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkip
                                         const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
-        if (provider->CheckStaticInterstitialIsAvailable()) {
+        if (StaticInterstitialReady(provider)) {
             provider->ShowStaticInterstitialAd(onComplete, onSkipped, onFailed);
             return;
         }
@@ -306,7 +337,7 @@ bool AdsManager::CheckInterstitialIsAvailable() {
 bool AdsManager::CheckStaticInterstitialIsAvailable() {
     if (accountName == Account::None) return false;
     for (IAdsProvider* provider : AdsProviders())
-        if (provider->CheckStaticInterstitialIsAvailable()) return true;
+        if (StaticInterstitialReady(provider)) return true;
     return false;
 }
 

@@ -186,6 +186,12 @@ class AdsManager : public engine::Component {
     void LoadScene();
     void LoadSceneOnAppOpenCloseOnStart();
     void ShowInternetConnectivityPanel();
+    // The house-ad step of the ads start-up: the house-ad adapter joins the
+    // list last (a house ad fills when no network does) and the house-ad
+    // loading chain starts. Nothing happens without a data address in the
+    // services configuration's "crossPromotion" section; a second call adds
+    // nothing.
+    void StartCrossPromotion();
 
     // Read-outs for tests and the adapters.
     engine::Ref<engine::GameObject> internetConnectivityPanel() const { return _internetConnectivityPanel; }

@@ -107,6 +107,25 @@ std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> q
 
 }  // namespace
 
+std::string Http::PercentEncodePath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Http::FileUrl(const std::filesystem::path& path) {
+    return "file://" + PercentEncodePath(path.string());
+}
+
 bool Http::SchemeAllowed(const std::string& url) {
     const std::string scheme = SchemeOf(url);
     return scheme == "http" || scheme == "https" || scheme == "file";

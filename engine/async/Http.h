@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,10 @@ class Http {
 
     // True for a well-formed http, https or file URL.
     static bool SchemeAllowed(const std::string& url);
+    // A path with every byte but letters, digits and "/-_.~" percent-encoded.
+    static std::string PercentEncodePath(const std::string& path);
+    // "file://" and the path, percent-encoded.
+    static std::string FileUrl(const std::filesystem::path& path);
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -28,6 +29,7 @@ void ForEachEnabledComponent(GameObject* object, const char* what, Fn fn) {
 }
 
 void Press(World& world, PressState& state) {
+    if (EventSystem::PressTakenByUI(world)) return;
     Vec2 point = ColliderPointerDispatch::ScreenToWorld(world, world.input().position());
     std::vector<Collider2D*> hits;
     for (Collider2D* c : Physics2D::ActiveColliders(world))

@@ -3,7 +3,9 @@
 // with the main camera, the top collider under it is found (Physics2D order),
 // and OnMouseDown runs on every enabled component of that collider's object.
 // When the pointer goes up, OnMouseUp runs on the object that took the press,
-// wherever the pointer is by then. The user interface does not block presses.
+// wherever the pointer is by then. A press that belongs to the user interface
+// (a control or a shown panel, see EventSystem::PressTakenByUI) reaches no
+// collider; other widgets do not block, so taps work around the HUD.
 #pragma once
 
 #include "engine/core/Math.h"

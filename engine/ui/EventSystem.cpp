@@ -1,12 +1,14 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -59,6 +61,31 @@ void FindHandlers(GameObject* g, PointerState& st) {
     }
 }
 
+// The decision for the press of one frame, whichever system asks first.
+struct PressClaim {
+    int64_t frame = -1;
+    bool taken = false;
+};
+
+bool InShownPanel(GameObject* g) {
+    for (GameObject* o = g; o; o = o->transform.parent())
+        if (auto* panel = o->GetComponent<ModalPanel>(); panel && panel->isActiveAndEnabled()) return true;
+    return false;
+}
+
+GameObject* TopHit(World& world, Vec2 p);
+
+bool ComputePressTaken(World& world, Vec2 p) {
+    GameObject* hit = TopHit(world, p);
+    if (!hit) return false;
+    PointerState handlers;
+    FindHandlers(hit, handlers);
+    if (Button* b = handlers.button.Get(); b && b->interactable) return true;
+    // A slider hears its press even when not interactable (the settings switches rely on that).
+    if (handlers.slider || handlers.scroll) return true;
+    return InShownPanel(hit);
+}
+
 GameObject* TopHit(World& world, Vec2 p) {
     auto hits = EventSystem::RaycastAll(world, p);
     return hits.empty() ? nullptr : hits.front()->gameObject();
@@ -93,12 +120,24 @@ bool EventSystem::IsPointerOverUIObject(Vec2 screenPos) {
     return world && IsPointerOverUIObject(*world, screenPos);
 }
 
+bool EventSystem::PressTakenByUI(World& world) {
+    const InputState& in = world.input();
+    if (!in.pressedThisFrame()) return false;
+    PressClaim& claim = world.Service<PressClaim>();
+    if (claim.frame != world.clock().frameCount) {
+        claim.frame = world.clock().frameCount;
+        claim.taken = ComputePressTaken(world, in.position());
+    }
+    return claim.taken;
+}
+
 void EventSystem::Route(World& world) {
     PointerState& st = world.Service<PointerState>();
     InputState& in = world.input();
     const Vec2 pos = in.position();
 
     if (in.pressedThisFrame()) {
+        PressTakenByUI(world);  // decided before a click below can change the widgets
         st = {};
         st.pressPos = pos;
         if (GameObject* hit = TopHit(world, pos)) {

@@ -5,6 +5,11 @@
 // the same interactable button. A scroll view above the pressed widget takes
 // the pointer over once it moves past kDragThreshold pixels.
 //
+// A press belongs to the user interface, and reaches no collider below it,
+// when its topmost widget is inside an interactable button, a slider or a
+// scroll view, or inside a shown ModalPanel. Other widgets (a progress bar, a
+// label) let presses through, so dirt items can be tapped around the HUD.
+//
 // Scenes may author an EventSystem object (as Unity scenes do); the routing
 // runs either way.
 #pragma once
@@ -35,6 +40,11 @@ class EventSystem : public Component {
     static bool IsPointerOverUIObject(World& world, Vec2 screenPos);
     // The UI widgets under a point, topmost first.
     static std::vector<Graphic*> RaycastAll(World& world, Vec2 screenPos);
+
+    // Whether this frame's press belongs to the user interface (see above).
+    // Decided once per press from the widgets as they were when it began, so
+    // a click in the same frame that hides a panel does not let it through.
+    static bool PressTakenByUI(World& world);
 
     // The per-frame routing (registered as the "ui.events" Input system).
     static void Route(World& world);

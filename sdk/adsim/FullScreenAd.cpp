@@ -68,6 +68,7 @@ void FullScreenAd::Show() {
     _network->world().Service<CardsOnScreen>().cards.push_back(shared_from_this());
     _secondsLeft = _format == Format::Rewarded ? static_cast<int>(_network->rewardSeconds() + 0.999) : 0;
     BuildCard();
+    engine::Log::Info("Ads stand-in " + _network->name() + ": " + FormatName(_format) + " card up");
     engine::World& w = _network->world();
     w.SetApplicationFocus(false);
     w.SetApplicationPause(true);
@@ -113,6 +114,7 @@ void FullScreenAd::Close() {
     _state = _destroyAtClose ? State::Destroyed : State::Used;
     _tick.Cancel();
     _view.reset();
+    engine::Log::Info("Ads stand-in " + _network->name() + ": " + FormatName(_format) + " card closed");
     engine::World& w = _network->world();
     w.SetApplicationPause(false);
     w.SetApplicationFocus(true);

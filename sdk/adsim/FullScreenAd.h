@@ -15,6 +15,8 @@
 //   closed event is raised.
 // - A rewarded card counts down rewardSeconds of real time, then grants the
 //   reward and shows its close control; closing before that grants nothing.
+// The log says "Ads stand-in <network>: <Format> card up" and "... card
+// closed", so a run's log (and a script driving a window) can follow the cards.
 // Controls on the card: "close", "click"; a rewarded card shows "countdown"
 // (disabled) and "skip" (closes without the reward) until the reward is granted.
 #pragma once

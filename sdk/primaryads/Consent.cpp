@@ -126,7 +126,7 @@ std::shared_ptr<engine::OverlayView> BuildForm() {
                         dark,
                         engine::DrawItem::Align::MiddleLeft});
     v->texts.push_back(
-        {"You can change your choice at any time in the settings.", {50, 420, w - 100, 60}, 14, false, dark});
+        {"A test form of the primary network's consent SDK.", {50, 420, w - 100, 60}, 14, false, dark});
     OverlayControl yes;
     yes.id = "consent";
     yes.label = "Consent";

@@ -90,21 +90,6 @@ std::vector<std::string> ChangedKeys(const std::map<std::string, std::string>& a
     return keys;
 }
 
-std::string PercentEncodePath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::filesystem::path ContentFolder() {
     if (auto* world = engine::World::CurrentOrNull())
         if (!world->assets().roots().empty()) return world->assets().roots().front();
@@ -202,7 +187,7 @@ std::string RemoteConfig::ResolvedUrl() const {
     if (at != std::string::npos) {
         std::string folder = std::filesystem::absolute(ContentFolder()).lexically_normal().string();
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        url.replace(at, placeholder.size(), PercentEncodePath(folder));
+        url.replace(at, placeholder.size(), engine::Http::PercentEncodePath(folder));
     }
     return url;
 }

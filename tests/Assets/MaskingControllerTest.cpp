@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/MaskingController.h"
 #include "ScreensFixture.h"
@@ -146,21 +149,79 @@ TEST_F(MaskingTest, RestoreCompletesAtOrBelowItsThresholdAndShowsWhatCameBack) {
     EXPECT_FALSE(f.progressBar->activeSelf());
 }
 
-TEST_F(MaskingTest, LiftingBeforeThePollWaitsForTheNextDrag) {
-    Build(Type::Erase, 1);
-    Press();
-    f.tw.Advance(0.12);  // one poll done
-    SetErased(cards[0], 999);
-    Release();  // before the next poll
-    f.tw.Advance(2.0);
-    EXPECT_EQ(completions, 0);
-    EXPECT_FALSE(masking->IsInvoking("CheckMaskingCompletedOrNot"));
+// Short dabs: the finger lifts before the next poll. The release looks once
+// more, so a picture finished between polls completes at once; one short of
+// the threshold leaves the activity waiting, with no poll left running.
+struct DabCase {
+    const char* what;
+    Type type;
+    int erased;  // of 1000 pixels, set between the press and the release
+    int completions;
+};
 
+class MaskingDab : public MaskingTest, public ::testing::WithParamInterface<DabCase> {};
+
+TEST_P(MaskingDab, LiftingBeforeThePollChecksOnceMoreAtTheRelease) {
+    const DabCase& c = GetParam();
+    Build(c.type, 1, c.type == Type::Restore);
     Press();
-    f.tw.Advance(0.08);
-    EXPECT_EQ(completions, 0);
-    f.tw.Advance(0.04);
+    f.tw.Advance(0.05);  // no poll yet
+    SetErased(cards[0], c.erased);
+    Release();
+    EXPECT_EQ(completions, c.completions);
+    f.tw.Advance(1.0);
+    EXPECT_EQ(completions, c.completions);
+    EXPECT_FALSE(masking->IsInvoking("CheckMaskingCompletedOrNot"));
+    EXPECT_EQ(drag->isDragDone, c.completions == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskingDab,
+                         ::testing::Values(DabCase{"erase finished by a dab", Type::Erase, 999, 1},
+                                           DabCase{"erase short of the threshold", Type::Erase, 960, 0},
+                                           DabCase{"restore finished by a dab", Type::Restore, 50, 1},
+                                           DabCase{"restore short of the threshold", Type::Restore, 200, 0}),
+                         [](const ::testing::TestParamInfo<DabCase>& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// The same with the real brush: dabs of two frames each (press, release)
+// over a small picture created after the tool, so its stamps land after the
+// tool's release in the frame. No poll ever runs during so short a press; the
+// checks at the releases complete the activity.
+TEST(MaskingDabs, DabsThatWipeThePictureCompleteTheActivity) {
+    ScreensFixture f;
+    engine::GameObject* t = f.tw->CreateGameObject("Tool");
+    t->transform.localPosition = {0, -300, 0};
+    t->AddComponent<DragController>();
+    auto* masking = t->AddComponent<MaskingController>();
+    masking->maskingType = Type::Erase;
+    engine::GameObject* g = f.tw->CreateGameObject("Picture");
+    g->SetActive(false);
+    auto* card = g->AddComponent<engine::ErasableSprite>();
+    auto texture = std::make_shared<engine::Texture>(40, 40);
+    texture->Fill({1, 1, 1, 1});
+    card->sprite = engine::Sprite::FromTexture(texture, "picture");
+    card->brushRadius = 24;
+    g->SetActive(true);
+    masking->maskingScratchCard.emplace_back(card);
+    int completions = 0;
+    masking->onComplete.AddListener([&] { ++completions; });
+    f.Begin();
+    f.game->gameState = GameState::Gameplay;
+
+    for (int k = 0; k < 9; ++k) {
+        const Vec2 d{-14.0f + 14.0f * (k % 3), -14.0f + 14.0f * (k / 3)};
+        Vec2 at = TestWorld::WorldToScreen({d.x, d.y, 0});
+        f.tw.PointerDown(at);
+        f.tw.Frame();
+        f.tw.PointerUp(at);
+        f.tw.Frame();
+        f.tw.Advance(0.3);
+    }
     EXPECT_EQ(completions, 1);
+    EXPECT_FLOAT_EQ(card->progress(), 1.0f);
 }
 
 TEST_F(MaskingTest, ACompletedToolNeitherDragsNorPolls) {

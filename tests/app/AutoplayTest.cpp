@@ -32,6 +32,7 @@
 #include "sdk/adsim/FullScreenAd.h"
 #include "sdk/adsim/SimNetwork.h"
 #include "sdk/primaryads/Consent.h"
+#include "tests/app/BuildFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -62,32 +63,8 @@ std::vector<std::string> ExpectedEvents(int first, int count, int levelCount) {
     return out;
 }
 
-class TempDir {
-  public:
-    explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("scrubbly-" + tag + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-// Starts the shipped build on a test world, with the stored level index set.
-void StartBuild(engine::test::TestWorld& tw, const fs::path& data, int storedLevel) {
-    engine::Device::SetPersistentDataPath(data);
-    engine::PlayerPrefs::DeleteAll();
-    if (storedLevel) engine::PlayerPrefs::SetInt("Level", storedLevel);
-    ASSERT_TRUE(tw->LoadBuild("build.json"));
-    tw->LoadScene(0);
-    tw.Frame();
-    // The sound controller normally comes with the splash scene; a build
-    // without it still gets one so the game's feedback calls have a target.
-    if (!GameSfxController::Instance) {
-        auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
-        engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
-    }
-}
+using buildtest::StartBuild;
+using buildtest::TempDir;
 
 // A rewarded ad that is always there: showing it takes the focus for half a
 // second, then hands the reward over and gives the focus back.
@@ -229,8 +206,8 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
     ASSERT_TRUE(opened);
     ASSERT_TRUE(bot.Finished());
     EXPECT_FALSE(UiManager::Instance->settingsPanel->activeSelf());
-    EXPECT_TRUE(
-        tw.log().Contains("Autoplay: nothing to do for a while; pressing /SettingsPanel/Window/Close"));
+    EXPECT_TRUE(tw.log().Contains(
+        "Autoplay: nothing to do for a while; pressing /Settings/SettingsPanel/Window/Close"));
     engine::PlayerPrefs::DeleteAll();
 }
 
@@ -308,9 +285,10 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     };
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Eight normal complete screens (one after the new-tool panel), the row-of-icons one.
-    EXPECT_EQ(count("_LevelComplete.png"), 8);
-    EXPECT_EQ(count("_LevelCompleteNew"), 1);
+    // Eight normal complete screens (one after the new-tool panel) and the
+    // row-of-icons one; an interstitial that comes up with a complete screen
+    // covers it, and the shot is named after the card.
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // The erase and restore levels also show the moment their picture is finished.
     EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);

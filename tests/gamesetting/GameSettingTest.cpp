@@ -66,8 +66,10 @@ class GameSettingTest : public ::testing::Test {
         sfx = tw->world().CreateGameObject("GameSfxController")->AddComponent<GameSfxController>();
         tw->Frame();
         auto prefab = tw->world().assets().Load<engine::Prefab>("templates/settings_panel.json");
-        panel = tw->world().Instantiate(*prefab);
-        ASSERT_NE(panel, nullptr) << "the template does not load";
+        engine::GameObject* holder = tw->world().Instantiate(*prefab);
+        ASSERT_NE(holder, nullptr) << "the template does not load";
+        panel = holder->transform.Find("SettingsPanel");
+        ASSERT_NE(panel, nullptr);
         EXPECT_FALSE(panel->activeSelf());
         setting = panel->GetComponent<GameSetting>();
         if (author) author(*setting);
@@ -258,10 +260,15 @@ TEST_F(GameSettingTest, LinksOpenTheStoreAndTheAccountsPrivacyPage) {
         EXPECT_EQ(url.get<std::string>().rfind("https://", 0), 0u) << name;
 }
 
-TEST_F(GameSettingTest, CloseHidesThePanel) {
+// The click source lives beside the panel, so hiding the panel first does
+// not silence the Close button's click.
+TEST_F(GameSettingTest, CloseHidesThePanelAndStillClicks) {
     Run();
+    audio->Clear();
     Press("Window/Close");
     EXPECT_FALSE(panel->activeSelf());
+    EXPECT_GT(LastClickVolume(), 0);
+    EXPECT_FALSE(tw->log().Contains("Can not play a disabled audio source"));
 }
 
 TEST_F(GameSettingTest, OutOfRangeSettingsAreRejectedOnTheFirstFrame) {

@@ -9,6 +9,11 @@
 #include "engine/physics/ColliderPointerDispatch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ModalPanel.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "tests/engine/ui/UiTestUtil.h"
 
 namespace {
 
@@ -139,6 +144,80 @@ TEST_F(DispatchFixture, CircleColliderPressIsExact) {
     EXPECT_TRUE(g_calls.empty());
     tw.Tap(TestWorld::WorldToScreen({10, 10, 0}));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Ball.down", "Ball.up"}));
+}
+
+// A pressable item at the world origin and an empty canvas above it.
+GameObject* ItemUnderACanvas(TestWorld& tw) {
+    g_calls.clear();
+    auto* item = tw->CreateGameObject("Item");
+    item->AddComponent<BoxCollider2D>()->size = {60, 60};
+    item->AddComponent<PressProbe>()->label = "Item";
+    return uitest::MakeCanvas(tw.world());
+}
+
+// A widget over a collider: presses on controls and on shown panels belong to
+// the user interface; plain widgets such as a progress bar let them through.
+TEST(DispatchUnderUi, ControlsAndShownPanelsKeepThePressFromTheCollider) {
+    enum class Over { Nothing, PlainImage, Button, DisabledButton, Slider, ScrollView, Panel, HiddenPanel };
+    struct Case {
+        const char* what;
+        Over over;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"nothing", Over::Nothing, true},
+        {"a plain image (progress bar)", Over::PlainImage, true},
+        {"an interactable button", Over::Button, false},
+        {"a button that is not interactable", Over::DisabledButton, true},
+        {"a slider", Over::Slider, false},
+        {"a scroll view's background", Over::ScrollView, false},
+        {"a shown panel's shade", Over::Panel, false},
+        {"a panel that is hidden", Over::HiddenPanel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld tw;
+        GameObject* canvas = ItemUnderACanvas(tw);
+        if (c.over != Over::Nothing) {
+            GameObject* parent = canvas;
+            Vec2 centre = TestWorld::WorldToScreen({0, 0, 0});  // boxes are placed from their parent's corner
+            if (c.over == Over::Panel || c.over == Over::HiddenPanel) {
+                parent = uitest::MakeBox(tw.world(), canvas, "Panel", centre, {200, 200}, false);
+                parent->AddComponent<engine::ModalPanel>();
+                centre = {100, 100};
+            }
+            GameObject* w = uitest::MakeBox(tw.world(), parent, "Widget", centre, {100, 100});
+            if (c.over == Over::Button || c.over == Over::DisabledButton)
+                w->AddComponent<engine::Button>()->interactable = c.over == Over::Button;
+            if (c.over == Over::Slider) w->AddComponent<engine::Slider>();
+            if (c.over == Over::ScrollView) w->AddComponent<engine::ScrollRect>();
+            if (c.over == Over::HiddenPanel) parent->SetActive(false);
+        }
+        tw.Tap(TestWorld::WorldToScreen({0, 0, 0}));
+        const std::vector<std::string> expected =
+            c.reaches ? std::vector<std::string>{"Item.down", "Item.up"} : std::vector<std::string>{};
+        EXPECT_EQ(g_calls, expected);
+    }
+}
+
+// A tap shorter than a frame on a button that closes its panel: the press is
+// judged by the panel as it was when the press began, not after the click.
+TEST(DispatchUnderUi, AOneFrameTapThatClosesThePanelStaysWithThePanel) {
+    TestWorld tw;
+    GameObject* canvas = ItemUnderACanvas(tw);
+    const Vec2 at = TestWorld::WorldToScreen({0, 0, 0});
+    GameObject* panel = uitest::MakeBox(tw.world(), canvas, "Panel", at, {300, 300});
+    panel->AddComponent<engine::ModalPanel>();
+    auto* close =
+        uitest::MakeBox(tw.world(), panel, "Close", {150, 150}, {80, 80})->AddComponent<engine::Button>();
+    close->onClick.AddListener([panel] { panel->SetActive(false); });
+    tw.PointerDown(at);
+    tw.PointerUp(at);
+    tw.Frame();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(g_calls.empty());
+    tw.Tap(at);  // with the panel gone the item is reachable again
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Item.down", "Item.up"}));
 }
 
 }  // namespace

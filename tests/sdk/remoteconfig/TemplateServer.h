@@ -3,7 +3,7 @@
 // short. Also a helper for the template text itself.
 #pragma once
 
-#include <httplib.h>
+#include "tests/LoopbackServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +28,7 @@ inline std::string TemplateText(const std::map<std::string, std::string>& values
 class TemplateServer {
   public:
     TemplateServer() {
-        _server.Get("/template.json", [this](const httplib::Request&, httplib::Response& res) {
+        _loopback.server().Get("/template.json", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(_mutex);
             ++_requests;
             auto delay = _delay;
@@ -36,11 +36,7 @@ class TemplateServer {
             res.status = _status;
             res.set_content(_body, "application/json");
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        if (_port <= 0) throw std::runtime_error("cannot bind a loopback port");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        // stop() is lost on a server that is not running yet, so wait for it.
-        while (!_server.is_running()) std::this_thread::yield();
+        _loopback.Start();
     }
     ~TemplateServer() { Stop(); }
     TemplateServer(const TemplateServer&) = delete;
@@ -53,11 +49,10 @@ class TemplateServer {
             _stopping = true;
         }
         _cv.notify_all();
-        _server.stop();
-        if (_thread.joinable()) _thread.join();
+        _loopback.Stop();
     }
 
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/template.json"; }
+    std::string Url() const { return _loopback.Url("/template.json"); }
     void Serve(std::string body, int status = 200) {
         std::lock_guard lock(_mutex);
         _body = std::move(body);
@@ -76,9 +71,7 @@ class TemplateServer {
     }
 
   private:
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
+    LoopbackServer _loopback;
     mutable std::mutex _mutex;
     std::condition_variable _cv;
     std::string _body = TemplateText({});

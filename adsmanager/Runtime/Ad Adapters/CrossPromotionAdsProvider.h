@@ -1,0 +1,42 @@
+// The house-ad engine's adapter for the ads facade. It belongs to no
+// network: it forwards to CrossPromotionManager::Instance, which must be
+// live for every operation that forwards. It joins the facade's list last,
+// so a house ad fills only when no network adapter answers first.
+#pragma once
+
+#include "adsmanager/Runtime/IAdsProvider.h"
+#include "engine/core/Component.h"
+#include "engine/data/TypeRegistry.h"
+
+class CrossPromotionAdsProvider : public engine::Component, public IAdsProvider {
+  public:
+    static void Describe(engine::TypeInfo<CrossPromotionAdsProvider>&) {}
+
+    void Initialize() override;
+    // The callbacks are ignored: the house banner has none.
+    bool ShowBannerAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
+                      AdCallback onFailedCallBack = nullptr) override;
+    bool ShowInterstitialAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
+                            AdCallback onFailedCallBack = nullptr) override;
+    // Throws NotImplementedError: there is no house static interstitial.
+    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack = nullptr,
+                                  AdCallback onSkippedCallBack = nullptr,
+                                  AdCallback onFailedCallBack = nullptr) override;
+    // Always false; the callbacks are neither kept nor called.
+    bool ShowRewardedAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
+                        AdCallback onFailedCallBack = nullptr) override;
+    void LoadBannerAD() override;
+    void LoadInterstitialAD() override {}
+    void LoadRewardedAD() override {}
+    void LoadAppOpenAD() override {}
+    bool CheckRewardIsAvailable() override { return false; }
+    // Ready and holding at least one picture.
+    bool CheckInterstitialIsAvailable() override;
+    // Throws NotImplementedError.
+    bool CheckStaticInterstitialIsAvailable() override;
+    // Ready and holding at least one picture.
+    bool CheckBannerIsAvailable() override;
+    void HideBanner() override;
+    void ShowHideBanner() override;
+    void DestroyBanner() override;
+};

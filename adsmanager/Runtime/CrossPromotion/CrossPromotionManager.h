@@ -1,0 +1,196 @@
+// The house-ad engine: promotes the maker's other games with a full-screen
+// picture and a banner picture, each leading to the game's store page.
+//
+// Loading: the data file comes from the local copy "CommonLink.save" (one
+// MS-NRBF string) or, failing that, from the server; one PNG per promoted
+// game is downloaded once and read from the cache on later starts. Games
+// that are installed, and the running game itself, are left out. The result
+// is, for interstitials and banners separately, a list of pictures with a
+// parallel list of store ids and a ready flag.
+//
+// Invariants: a picture and its store id are appended together, so position
+// k of the two lists belongs to one game; the lists are only appended to;
+// the counters only grow; a ready flag once set stays set for the run.
+//
+// Display: the interstitial overlay mutes every active audio source while it
+// is up and gives them full volume back when it ends; the banner yields to a
+// network banner whenever the ads facade has one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adsmanager/Runtime/CrossPromotion/CrossPromotionData.h"
+#include "adsmanager/Runtime/IAdsProvider.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/render/Sprite.h"
+#include "engine/time/Routine.h"
+#include "engine/ui/Image.h"
+
+class CrossPromotionManager : public engine::Component {
+  public:
+    using AdCallback = IAdsProvider::AdCallback;
+
+    // Largest data file and picture accepted, from the server or the cache.
+    static constexpr size_t kDefaultMaxDataBytes = 256 * 1024;
+    static constexpr size_t kDefaultMaxPictureBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxDataFileTries = 10;
+
+    // Where the chain's settings come from: the "crossPromotion" section of
+    // the services configuration. An address may hold "{content}", which
+    // stands for the game's content folder.
+    struct Settings {
+        std::string dataUrl;
+        std::string accountName;
+        // What the package-manager query answers on a desktop.
+        std::set<std::string> installedPackages;
+        size_t maxDataBytes = kDefaultMaxDataBytes;
+        size_t maxPictureBytes = kDefaultMaxPictureBytes;
+        // Seconds between tries of a picture download that failed.
+        double pictureRetrySeconds = 2.0;
+
+        // Logs and skips values of the wrong type.
+        static Settings FromServices();
+        bool Enabled() const { return !dataUrl.empty(); }
+    };
+
+    AdCallback _onCompleteBannerAdCallBack;
+    AdCallback _onFailedBannerAdCallBack;
+    AdCallback _onSkippedBannerAdCallBack;
+    AdCallback _onCompleteInterstitialAdCallBack;
+    AdCallback _onFailedInterstitialAdCallBack;
+    AdCallback _onSkippedInterstitialAdCallBack;
+    AdCallback _onCompleteRewardedAdCallBack;
+    AdCallback _onFailedRewardedAdCallBack;
+    AdCallback _onSkippedRewardedAdCallBack;
+
+    // --- authored display objects
+    engine::Ref<engine::GameObject> interstitialADGameObject;
+    engine::Ref<engine::Image> interstitialADImage;
+    engine::Ref<engine::Image> topBannerADGameObject;
+    engine::Ref<engine::Image> bottomBannerADGameObject;
+    // The banner widget in use, chosen by the facade's banner placement.
+    engine::Ref<engine::Image> _bannerADGameObject;
+
+    std::string _plistLink;
+    std::string _accountName;
+
+    static inline engine::Ref<CrossPromotionManager> Instance;
+
+    std::string _crossPromotionCommonLinkPath;
+    std::optional<CrossPromotionData> crossPromotionData;
+    std::vector<std::shared_ptr<engine::Sprite>> interstitialSprites;
+    std::vector<std::shared_ptr<engine::Sprite>> bannerSprites;
+    std::vector<std::string> bannerStoreID;
+    std::vector<std::string> interstitialStoreID;
+    int32_t _interstitialADCounter = 0;
+    int32_t _currentInterstitialADIndex = 0;
+    bool _isCrossPromotionInterstitialReady = false;
+    int32_t _bannerADCounter = 0;
+    int32_t _currentBannerADIndex = 0;
+    bool _isCrossPromotionBannerReady = false;
+    bool _isCrossPromotionBannerAlreadyShowing = false;
+    int32_t _loadingTries = 0;
+
+    static void Describe(engine::TypeInfo<CrossPromotionManager>& t);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Takes the settings (address, account folder, installed list, caps),
+    // picks the banner widget from the facade's placement and starts the
+    // loading chain. The ads start-up calls it.
+    void StartLoading(const Settings& settings);
+    void StartLoading() { StartLoading(Settings::FromServices()); }
+
+    // --- loading
+    void LoadDataFileFromLocal();
+    std::optional<CrossPromotionData> JsonConverter(const std::string& jsonString);
+    // Ends at the first entry without a picture file, leaving the flag unset.
+    void LoadingCrossPromotionInterstitialADImageFromLocal();
+    // Throws on a failure, for LoadDataFileFromLocal to fall back to the server.
+    void LoadingCrossPromotionBannerADImageFromLocal();
+    engine::Routine LoadDataFileFromServer();
+    engine::Routine TryLoadDataFromServer();
+    void LoadCrossPromotionInterstitialADFromServer();
+    void LoadCrossPromotionBannerADFromServer();
+    engine::Routine LoadingCrossPromotionInterstitialADImageFromServer();
+    engine::Routine LoadingCrossPromotionBannerADImageFromServer();
+    // Whether a package with that id can be launched on the device.
+    static bool IsAppInstalled(const std::string& bundleID);
+    // The desktop stand-in of the package manager: these ids count as installed.
+    static void SetInstalledPackages(std::set<std::string> packages);
+    bool IsCrossPromotionInterstitialIsLoaded() const { return _isCrossPromotionInterstitialReady; }
+    bool IsCrossPromotionBannerIsLoaded() const { return _isCrossPromotionBannerReady; }
+
+    // --- display
+    // Takes no action: the chain starts with the ads start-up (StartLoading).
+    void Initialize() {}
+    // False, keeping nothing, when not ready or when there is no picture to show.
+    bool ShowCrossPromotionInterstitialAD(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                                          AdCallback onFailedCallBack);
+    void OnCrossPromotionInterstitialADClicked();
+    void OnCrossPromotionInterstitialADClosed();
+    bool ShowCrossPromotionBannerAD();
+    // Throws on a failure; ShowCrossPromotionBannerAD catches it.
+    void RefreshCrossPromotionBannerAD();
+    void OnCrossPromotionBannerClicked();
+    void HideCrossPromotionBanner();
+
+    // True while an interstitial picture can actually be put up.
+    bool HasInterstitialToShow() const {
+        return _isCrossPromotionInterstitialReady && !interstitialSprites.empty();
+    }
+    bool HasBannerToShow() const { return _isCrossPromotionBannerReady && !bannerSprites.empty(); }
+
+  private:
+    struct Entry {
+        std::string bundleID;
+        std::string portraitImagePath;
+        std::string landscapeImagePath;
+    };
+    // One picture chain: interstitial or banner.
+    struct Chain {
+        const char* fileStem;
+        std::vector<Entry> (*entries)(const CrossPromotionData&);
+        int32_t CrossPromotionManager::*counter;
+        bool CrossPromotionManager::*ready;
+        std::vector<std::shared_ptr<engine::Sprite>> CrossPromotionManager::*sprites;
+        std::vector<std::string> CrossPromotionManager::*storeIds;
+        const char* readingLocal;
+        const char* loadedLocal;
+        const char* allLocal;
+        const char* readingServer;
+        const char* loadedServer;
+        const char* allServer;
+        const char* unableServer;
+        bool banner;
+    };
+    template <class List>
+    static std::vector<Entry> EntriesOf(const List& list);
+    static const Chain kInterstitialChain;
+    static const Chain kBannerChain;
+
+    void LoadImagesFromLocal(const Chain& chain);
+    engine::Routine LoadImageFromServer(const Chain& chain);
+    bool Skipped(const std::string& bundleID) const;
+    std::filesystem::path PicturePath(const Chain& chain, int32_t index) const;
+    std::filesystem::path Folder() const;
+    // The address to request for a picture, or empty with the reason.
+    std::string PictureAddress(const std::string& raw, std::string* reason) const;
+    void ApplyBannerHandOver();
+    bool AnotherNetworkHasBanner() const;
+    void SetAudioVolume(float volume);
+    // Calls the on-complete callback once and drops all three.
+    void EndInterstitial();
+
+    Settings _settings;
+};

@@ -1,0 +1,260 @@
+// The house-ad engine's display side and its adapter: the interstitial
+// overlay with its callbacks, audio and store link, the banner's give and
+// take with network banners, and the adapter behind the ads facade.
+#include <gtest/gtest.h>
+
+#include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Errors.h"
+#include "engine/device/Device.h"
+#include "sdk/ServicesConfig.h"
+#include "tests/adsmanager/HouseAdSupport.h"
+#include "tests/engine/device/TestDir.h"
+
+namespace {
+
+using housetest::HouseRig;
+using Network = AdsManager::NetworkType;
+
+std::shared_ptr<engine::Sprite> Picture(const std::string& name) {
+    return engine::Sprite::FromTexture(std::make_shared<engine::Texture>(2, 2), name);
+}
+
+class CrossPromotionDisplayTest : public ::testing::Test {
+  protected:
+    engine::testutil::TestDir dir;
+    HouseRig rig;
+    CrossPromotionManager& house = *rig.house;
+    adstest::NetworkProvider network{"Net", Network::Admob};
+    engine::AudioSource* music = nullptr;
+    std::vector<std::string> completed, skipped, failed;
+
+    void SetUp() override {
+        engine::Device::ClearOpenedUrls();
+        engine::Device::SetPersistentDataPath(dir.path());
+        music = rig.tw()->CreateGameObject("Music")->AddComponent<engine::AudioSource>();
+        music->volume = 0.4f;
+        rig.facade->AddAdsProvider(&network);
+        house._bannerADGameObject = rig.bottomBanner;
+    }
+    void TearDown() override {
+        engine::Device::ClearOpenedUrls();
+        engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
+    }
+
+    // Three games ready for the overlay, two for the banner.
+    void MakeReady() {
+        for (const char* id : {"com.a", "com.b", "com.c"}) {
+            house.interstitialSprites.push_back(Picture(id));
+            house.interstitialStoreID.push_back(id);
+        }
+        for (const char* id : {"com.x", "com.y"}) {
+            house.bannerSprites.push_back(Picture(id));
+            house.bannerStoreID.push_back(id);
+        }
+        house._isCrossPromotionInterstitialReady = true;
+        house._isCrossPromotionBannerReady = true;
+    }
+    bool Show() {
+        return house.ShowCrossPromotionInterstitialAD(
+            [this](const std::string& t) { completed.push_back(t); },
+            [this](const std::string& t) { skipped.push_back(t); },
+            [this](const std::string& t) { failed.push_back(t); });
+    }
+    size_t ShownIndex() {
+        for (size_t i = 0; i < house.interstitialSprites.size(); ++i)
+            if (house.interstitialSprites[i] == rig.picture->sprite) return i;
+        return SIZE_MAX;
+    }
+};
+
+TEST_F(CrossPromotionDisplayTest, NothingShowsWhileNotReadyOrWithoutAPicture) {
+    struct Case {
+        const char* name;
+        bool ready;
+        const char* line;
+    };
+    for (const Case c :
+         {Case{"not ready", false, "CrossPromotion: CrossPromotion Interstitial is not ready yet!"},
+          Case{"ready, every game installed", true, "CrossPromotion: no interstitial picture to show"}}) {
+        SCOPED_TRACE(c.name);
+        house._isCrossPromotionInterstitialReady = c.ready;
+        EXPECT_FALSE(Show());
+        EXPECT_TRUE(rig.tw().log().Contains(c.line));
+        EXPECT_FALSE(house._onCompleteInterstitialAdCallBack);
+        EXPECT_FALSE(rig.overlay->activeSelf());
+        EXPECT_FLOAT_EQ(music->volume, 0.4f) << "audio untouched";
+        EXPECT_EQ(network.Count("HideBanner"), 0);
+    }
+}
+
+TEST_F(CrossPromotionDisplayTest, ClosingEndsTheInterstitialOnceAndGivesTheAudioFullVolume) {
+    MakeReady();
+    network.bannerLoaded = true;
+    rig.facade->bannerNetworkType = Network::Admob;
+    ASSERT_TRUE(Show());
+    EXPECT_TRUE(rig.overlay->activeSelf());
+    EXPECT_NE(ShownIndex(), SIZE_MAX);
+    EXPECT_TRUE(rig.picture->preserveAspect);
+    EXPECT_FLOAT_EQ(music->volume, 0.0f);
+    EXPECT_EQ(network.Count("HideBanner"), 1) << "network banners step aside";
+
+    house.OnCrossPromotionInterstitialADClosed();
+    EXPECT_EQ(completed, (std::vector<std::string>{"Cross-promotion Interstitial"}));
+    EXPECT_FALSE(rig.overlay->activeSelf());
+    EXPECT_FLOAT_EQ(music->volume, 1.0f) << "full volume, not the 0.4 it had";
+    EXPECT_TRUE(rig.tw().log().Contains("Showing already loaded banner"));
+    EXPECT_EQ(network.Count("ShowBannerAd"), 1);
+
+    house.OnCrossPromotionInterstitialADClosed();
+    EXPECT_EQ(completed.size(), 1u) << "the callbacks were dropped";
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_TRUE(failed.empty());
+}
+
+TEST_F(CrossPromotionDisplayTest, AClickOpensTheStorePageOfTheGameOnShow) {
+    MakeReady();
+    for (int round = 0; round < 6; ++round) {
+        engine::Device::ClearOpenedUrls();
+        ASSERT_TRUE(Show());
+        const size_t shown = ShownIndex();
+        ASSERT_NE(shown, SIZE_MAX);
+        house.OnCrossPromotionInterstitialADClicked();
+        EXPECT_EQ(engine::Device::OpenedUrls(),
+                  (std::vector<std::string>{"market://details?id=" + house.interstitialStoreID[shown]}));
+        EXPECT_FALSE(rig.overlay->activeSelf());
+    }
+    EXPECT_EQ(completed.size(), 6u);
+    EXPECT_EQ(network.Count("ShowBannerAd"), 0) << "no network banner to bring back";
+}
+
+TEST_F(CrossPromotionDisplayTest, TheBannerShowsOnceAndYieldsToANetworkBanner) {
+    MakeReady();
+    EXPECT_TRUE(house.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_TRUE(house._isCrossPromotionBannerAlreadyShowing);
+    const auto picture = rig.bottomBanner->sprite;
+
+    EXPECT_FALSE(house.ShowCrossPromotionBannerAD()) << "already up";
+    EXPECT_EQ(rig.bottomBanner->sprite, picture);
+
+    // The banner is counted down by an interstitial's end, and a network
+    // banner has arrived meanwhile: the house banner hides, and says true.
+    house._isCrossPromotionBannerAlreadyShowing = false;
+    network.bannerLoaded = true;
+    rig.facade->bannerNetworkType = Network::Admob;
+    EXPECT_TRUE(house.ShowCrossPromotionBannerAD());
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
+}
+
+TEST_F(CrossPromotionDisplayTest, ATapOnTheBannerOpensTheStorePageAndLeavesEverythingElse) {
+    MakeReady();
+    ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
+    const std::string id = house.bannerStoreID[static_cast<size_t>(house._currentBannerADIndex)];
+    EXPECT_EQ(rig.bottomBanner->sprite,
+              house.bannerSprites[static_cast<size_t>(house._currentBannerADIndex)]);
+    house.OnCrossPromotionBannerClicked();
+    EXPECT_EQ(engine::Device::OpenedUrls(), (std::vector<std::string>{"market://details?id=" + id}));
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(music->volume, 0.4f);
+}
+
+TEST_F(CrossPromotionDisplayTest, HidingTheBannerKeepsItsPicturesForTheNextShow) {
+    MakeReady();
+    ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
+    house.HideCrossPromotionBanner();
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_TRUE(house.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+}
+
+TEST_F(CrossPromotionDisplayTest, TheAdapterMapsTheContractOntoTheEngine) {
+    auto* adapter = rig.facade->gameObject()->AddComponent<CrossPromotionAdsProvider>();
+    int callbacks = 0;
+    auto count = [&](const std::string&) { ++callbacks; };
+    EXPECT_FALSE(adapter->CheckInterstitialIsAvailable());
+    EXPECT_FALSE(adapter->CheckBannerIsAvailable());
+    MakeReady();
+    EXPECT_TRUE(adapter->CheckInterstitialIsAvailable());
+    EXPECT_TRUE(adapter->CheckBannerIsAvailable());
+    EXPECT_FALSE(adapter->CheckRewardIsAvailable());
+    EXPECT_FALSE(adapter->ShowRewardedAd(count, count, count));
+    EXPECT_TRUE(rig.tw().log().Contains("This is the log from cross promotion reward call."));
+    EXPECT_THROW(adapter->ShowStaticInterstitialAd(count, count, count), engine::NotImplementedError);
+    EXPECT_THROW(adapter->CheckStaticInterstitialIsAvailable(), engine::NotImplementedError);
+    adapter->LoadInterstitialAD();
+    adapter->LoadRewardedAD();
+    adapter->LoadAppOpenAD();
+
+    EXPECT_TRUE(adapter->ShowBannerAd(count, count, count));
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+    adapter->HideBanner();
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    adapter->ShowHideBanner();
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+    adapter->DestroyBanner();
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    adapter->LoadBannerAD();
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf());
+
+    EXPECT_TRUE(adapter->ShowInterstitialAd(count, count, count));
+    EXPECT_TRUE(rig.overlay->activeSelf());
+    house.OnCrossPromotionInterstitialADClosed();
+    EXPECT_EQ(callbacks, 1);
+
+    // Every game installed: ready, but nothing to show, so not available.
+    house.interstitialSprites.clear();
+    house.interstitialStoreID.clear();
+    EXPECT_FALSE(adapter->CheckInterstitialIsAvailable());
+}
+
+class CrossPromotionFacadeTest : public CrossPromotionDisplayTest {
+  protected:
+    void SetUp() override {
+        CrossPromotionDisplayTest::SetUp();
+        sdk::ServicesConfig::Set(
+            {{"crossPromotion", {{"dataUrl", "file:///nonexistent/house.json"}, {"accountName", "A"}}}});
+    }
+    void TearDown() override {
+        sdk::ServicesConfig::Set(nlohmann::json::object());
+        CrossPromotionDisplayTest::TearDown();
+    }
+};
+
+TEST_F(CrossPromotionFacadeTest, TheHouseAdapterJoinsLastAndFillsWhenNoNetworkDoes) {
+    rig.facade->StartCrossPromotion();
+    rig.facade->StartCrossPromotion();
+    const auto providers = rig.facade->AdsProviders();
+    ASSERT_EQ(providers.size(), 2u) << "one house adapter, however often started";
+    EXPECT_EQ(providers[0], &network);
+    EXPECT_NE(dynamic_cast<CrossPromotionAdsProvider*>(providers[1]), nullptr);
+    EXPECT_EQ(house._accountName, "A");
+
+    MakeReady();
+    rig.facade->interstitialNetworkType = Network::Admob;
+    network.interstitialReady = true;
+    rig.facade->ShowInterstitial();
+    EXPECT_EQ(network.Count("ShowInterstitialAd"), 1);
+    EXPECT_FALSE(rig.overlay->activeSelf()) << "the network filled it";
+
+    ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
+    rig.facade->ShowInterstitial([this](const std::string& t) { completed.push_back(t); });
+    EXPECT_TRUE(rig.overlay->activeSelf()) << "no network interstitial: the house one";
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf()) << "the facade hid every banner";
+    house.OnCrossPromotionInterstitialADClosed();
+    EXPECT_EQ(completed, (std::vector<std::string>{"Cross-promotion Interstitial"}));
+    EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf()) << "no network banner: the house one is back";
+
+    // A static-interstitial walk that reaches the house adapter finds nothing.
+    EXPECT_FALSE(rig.facade->CheckStaticInterstitialIsAvailable());
+    EXPECT_NO_THROW(rig.facade->ShowStaticInterstitial());
+}
+
+TEST_F(CrossPromotionFacadeTest, WithoutADataAddressNoHouseAdapterJoins) {
+    sdk::ServicesConfig::Set({{"crossPromotion", {{"accountName", "A"}}}});
+    rig.facade->StartCrossPromotion();
+    EXPECT_EQ(rig.facade->AdsProviders().size(), 1u);
+}
+
+}  // namespace
