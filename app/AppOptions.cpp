@@ -10,14 +10,11 @@ bool ParseInt(const std::string& s, int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Plain decimal only: from_chars takes no hex ("0x10"), no leading blanks or
+// "+", and nothing after the number.
 bool ParseDouble(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 bool IsValued(const std::string& name) {
@@ -40,9 +37,11 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
+        // The next argument is this option's value unless it is an option
+        // itself ("--data-dir --fast" lacks a value); "--name=-x" can still say it.
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) return inlineValue;
-            if (i + 1 >= args.size()) return std::nullopt;
+            if (i + 1 >= args.size() || args[i + 1].rfind("-", 0) == 0) return std::nullopt;
             return args[++i];
         };
         auto flag = [&](bool& field) {

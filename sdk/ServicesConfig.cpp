@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 
 namespace sdk {
 
@@ -25,13 +26,19 @@ bool ServicesConfig::Load(const std::string& path) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        engine::Log::Error("Services configuration '" + path + "' is not a JSON object; using defaults");
+    return LoadText(path, ss.str());
+}
+
+bool ServicesConfig::LoadText(const std::string& path, const std::string& text) {
+    std::string error;
+    std::optional<nlohmann::json> j = engine::JsonText::Parse(text, &error);
+    if (!j || !j->is_object()) {
+        engine::Log::Error("Services configuration '" + path + "' is not a JSON object" +
+                           (j ? std::string() : " (" + error + ")") + "; using defaults");
         Set(nlohmann::json::object());
         return false;
     }
-    Set(std::move(j));
+    Set(std::move(*j));
     return true;
 }
 
@@ -48,6 +55,8 @@ nlohmann::json ServicesConfig::Section(const std::string& name) {
     return *it;
 }
 
-const nlohmann::json& ServicesConfig::All() { return Config(); }
+const nlohmann::json& ServicesConfig::All() {
+    return Config();
+}
 
 }  // namespace sdk

@@ -10,9 +10,11 @@
 namespace sdk {
 
 class ServicesConfig {
-public:
+  public:
     // Loads a file; on error logs it and keeps an empty configuration.
     static bool Load(const std::string& path);
+    // The same for the file's text; `path` names it in the error line.
+    static bool LoadText(const std::string& path, const std::string& text);
     // Replaces the configuration (tests).
     static void Set(nlohmann::json config);
     // A top-level section ("analytics", "remoteConfig", "ads", ...), or an empty object.

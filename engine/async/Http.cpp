@@ -181,6 +181,10 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
         if (!response.ok) response.error = "HTTP " + std::to_string(response.status);
     } else if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         response.error = "body larger than " + std::to_string(options.maxBodySize) + " bytes";
+        response.body.clear();
+        response.body.shrink_to_fit();
+        Log::Error("Http: GET " + url + " refused: " + response.error);
+        return response;
     } else if (result == CURLE_ABORTED_BY_CALLBACK) {
         response.error = "cancelled at shutdown";
     } else {
@@ -219,6 +223,7 @@ void Http::GetBytes(const std::string& url, BytesCallback callback, HttpOptions 
 void Http::GetPicture(const std::string& url, PictureCallback callback, HttpOptions options,
                       std::shared_ptr<MainThreadQueue> queue) {
     queue = RequireQueue(std::move(queue));
+    options.maxBodySize = std::min(options.maxBodySize, HttpOptions::kMaxPictureBytes);
     WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;

@@ -35,8 +35,14 @@ struct HttpResponse {
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds totalTimeout{30000};
+    // A larger answer is refused with an error line and is not ok, whether
+    // the server announced its length or not; what arrived is dropped.
     size_t maxBodySize = 64 * 1024 * 1024;
     int maxRedirects = 5;
+
+    // The cap GetPicture applies whatever maxBodySize says: a PNG of the
+    // largest picture shown (a full 540 x 960 screen) is far below it.
+    static constexpr size_t kMaxPictureBytes = 8 * 1024 * 1024;
 };
 
 class Http {
@@ -45,7 +51,8 @@ class Http {
     // The body arrives as bytes; response.body is left empty.
     using BytesCallback = std::function<void(const HttpResponse&, const std::vector<uint8_t>&)>;
     // The PNG is decoded on the worker. A body that does not decode makes
-    // the response not ok, with the decoder's reason in response.error.
+    // the response not ok, with the decoder's reason in response.error. The
+    // body is capped at HttpOptions::kMaxPictureBytes.
     using PictureCallback = std::function<void(const HttpResponse&, const std::optional<Pixels>&)>;
 
     // A null queue is a contract violation (NullReferenceError).

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Errors.h"
+#include "engine/data/JsonText.h"
 
 namespace engine {
 
@@ -98,15 +99,17 @@ void AudioMixer::RemoveListener(int id) {
 }
 
 std::shared_ptr<AudioMixer> AssetLoader<AudioMixer>::Load(const std::string& path, AssetStore& store) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(store.ReadText(path));
-    } catch (const nlohmann::json::exception& e) {
-        throw LoadError("mixer '" + path + "' is not valid JSON: " + e.what());
-    }
+    return Parse(path, store.ReadText(path));
+}
+
+std::shared_ptr<AudioMixer> AssetLoader<AudioMixer>::Parse(const std::string& path, const std::string& text) {
+    std::string error;
+    std::optional<nlohmann::json> parsed = JsonText::Parse(text, &error);
+    if (!parsed) throw LoadError("mixer '" + path + "' is not valid JSON: " + error);
+    nlohmann::json& doc = *parsed;
     auto fail = [&](const std::string& why) -> void { throw LoadError("mixer '" + path + "': " + why); };
     if (!doc.is_object()) fail("expected an object");
-    if (doc.value("type", std::string()) != "AudioMixer") fail("\"type\" must be \"AudioMixer\"");
+    if (!doc.contains("type") || doc["type"] != "AudioMixer") fail("\"type\" must be \"AudioMixer\"");
     if (!doc.contains("groups") || !doc["groups"].is_array()) fail("expected a \"groups\" list");
     std::vector<AudioMixer::Group> groups;
     for (const auto& g : doc["groups"]) {

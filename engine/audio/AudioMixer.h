@@ -69,6 +69,8 @@ class AudioMixer {
 template <>
 struct AssetLoader<AudioMixer> {
     static std::shared_ptr<AudioMixer> Load(const std::string& path, AssetStore& store);
+    // The mixer described by a file's text; `path` names it in errors.
+    static std::shared_ptr<AudioMixer> Parse(const std::string& path, const std::string& text);
 };
 
 }  // namespace engine

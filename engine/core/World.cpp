@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/time/RoutineRunner.h"
@@ -288,7 +289,10 @@ void World::ReclaimDestroyed() {
 
 bool World::LoadBuild(const std::string& buildFile) {
     try {
-        auto j = nlohmann::json::parse(_assets.ReadText(buildFile));
+        std::string error;
+        auto parsed = JsonText::Parse(_assets.ReadText(buildFile), &error);
+        if (!parsed) throw LoadError(buildFile + ": not valid JSON: " + error);
+        auto& j = *parsed;
         if (!j.contains("scenes") || !j["scenes"].is_array())
             throw LoadError(buildFile + ": no \"scenes\" list");
         _sceneFiles.clear();

@@ -1,6 +1,7 @@
 // Loads content files by content-relative path ("pictures/window.png") from
 // a list of roots (the content folder, then the generated folder), and keeps
-// each asset once. Paths are checked: no absolute paths, no "..".
+// each asset once. Paths are checked: no absolute paths, no "..", and no
+// link that leads out of the root the file is found in.
 #pragma once
 
 #include <filesystem>

@@ -1,18 +1,19 @@
 #include "engine/data/FieldCodec.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
 
 std::string TypeNameOf(const nlohmann::json& v) {
-    std::string s = v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return std::string(v.type_name()) + " " + s;
+    return std::string(v.type_name()) + " " + JsonText::Excerpt(v);
 }
 
 GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx) {
@@ -202,20 +203,26 @@ std::string AssetPath(const nlohmann::json& v, LoadContext& ctx) {
 
 std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store, const TypeDesc& desc,
                                       const std::string& expectedType, std::shared_ptr<void> object) {
+    return ParseRecordAsset(path, store.ReadText(path), store, desc, expectedType, std::move(object));
+}
+
+std::shared_ptr<void> ParseRecordAsset(const std::string& path, const std::string& text, AssetStore& store,
+                                       const TypeDesc& desc, const std::string& expectedType,
+                                       std::shared_ptr<void> object) {
     LoadContext ctx(nullptr, store, path);
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(store.ReadText(path));
-    } catch (const nlohmann::json::exception& e) {
-        ctx.Fail(std::string("not valid JSON: ") + e.what());
-    }
+    std::string error;
+    std::optional<nlohmann::json> parsed = JsonText::Parse(text, &error);
+    if (!parsed) ctx.Fail("not valid JSON: " + error);
+    nlohmann::json& j = *parsed;
     if (!j.is_object()) ctx.Fail("a data asset must be a JSON object");
     if (j.contains("type") && j["type"] != expectedType)
-        ctx.Fail("asset type is " + j["type"].dump() + ", expected \"" + expectedType + "\"");
+        ctx.Fail("asset type is " + JsonText::Excerpt(j["type"]) + ", expected \"" + expectedType + "\"");
     // Only LoadError leaves a load: whatever else a field throws is bad data in this file.
     try {
         if (j.contains("fields")) ReadRecordFields(j["fields"], object.get(), desc, ctx);
         ctx.RunFixups();
+        if (desc.check)
+            if (std::string why = desc.check(object.get()); !why.empty()) ctx.Fail(why);
     } catch (const LoadError&) {
         throw;
     } catch (const std::exception& e) {
@@ -224,8 +231,49 @@ std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store
     return object;
 }
 
+namespace {
+
+// Templates whose loads are under way on this thread, outermost first.
+thread_local std::vector<std::string> t_templatesLoading;
+
+// The template files that instances inside `node` name, in file order.
+void TemplatesUsed(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (!node.is_object()) return;
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string())
+        out.push_back(it->get<std::string>());
+    if (auto it = node.find("children"); it != node.end() && it->is_array())
+        for (const auto& child : *it) TemplatesUsed(child, out);
+}
+
+}  // namespace
+
 std::shared_ptr<Prefab> AssetLoader<Prefab>::Load(const std::string& path, AssetStore& store) {
-    return std::make_shared<Prefab>(SceneLoader::ParsePrefab(path, store.ReadText(path)));
+    // A template that includes itself, directly or through others, fails
+    // here, when the content that names it loads, not when a copy is made.
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    auto& loading = t_templatesLoading;
+    if (std::find(loading.begin(), loading.end(), normal) != loading.end()) {
+        std::string chain;
+        for (auto it = std::find(loading.begin(), loading.end(), normal); it != loading.end(); ++it)
+            chain += *it + " > ";
+        throw LoadError("template '" + normal + "' includes itself (" + chain + normal + ")");
+    }
+    auto prefab = std::make_shared<Prefab>(SceneLoader::ParsePrefab(path, store.ReadText(path)));
+    loading.push_back(normal);
+    struct Leave {
+        std::vector<std::string>& loading;
+        ~Leave() { loading.pop_back(); }
+    } leave{loading};
+    std::vector<std::string> used;
+    TemplatesUsed(prefab->object, used);
+    for (const std::string& file : used) {
+        try {
+            store.Load<Prefab>(file);
+        } catch (const LoadError& e) {
+            throw LoadError(path + ": template '" + file + "' did not load: " + e.what());
+        }
+    }
+    return prefab;
 }
 
 }  // namespace engine

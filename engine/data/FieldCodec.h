@@ -161,7 +161,7 @@ struct FieldCodec<Ref<T>> {
         out = nullptr;
         if (v.is_null()) return;
         if (!v.is_string() || v.get<std::string>().rfind("ref:", 0) != 0)
-            ctx.Fail("expected a reference \"ref:/Path\", got " + v.dump());
+            ctx.Fail("expected a reference \"ref:/Path\", got " + TypeNameOf(v));
         Ref<T>* field = &out;
         ctx.Defer([field, v, &ctx] {
             GameObject* obj = ReadObjectRef(v, ctx);
@@ -252,20 +252,38 @@ namespace engine {
 template <class T>
 requires DescribedRecord<T>
 void FieldCodec<T>::Read(const nlohmann::json& v, T& out, LoadContext& ctx) {
-    ReadRecordFields(v, &out, TypeRegistry::RecordDesc<T>(), ctx);
+    const TypeDesc& desc = TypeRegistry::RecordDesc<T>();
+    ReadRecordFields(v, &out, desc, ctx);
+    if (desc.check)
+        if (std::string why = desc.check(&out); !why.empty()) ctx.Fail(why);
 }
 
 std::shared_ptr<void> LoadRecordAsset(const std::string& path, AssetStore& store, const TypeDesc& desc,
                                       const std::string& expectedType, std::shared_ptr<void> object);
+// The same for the file's text; assets it names still come from `store`.
+std::shared_ptr<void> ParseRecordAsset(const std::string& path, const std::string& text, AssetStore& store,
+                                       const TypeDesc& desc, const std::string& expectedType,
+                                       std::shared_ptr<void> object);
+
+// A data asset of record type T from a file's text (AssetLoader<T>::Load reads the file).
+template <class T>
+requires DescribedRecord<T> std::shared_ptr<T> ParseRecord(const std::string& path, const std::string& text,
+                                                           AssetStore& store);
+
+template <class T>
+requires DescribedRecord<T> std::shared_ptr<T> ParseRecord(const std::string& path, const std::string& text,
+                                                           AssetStore& store) {
+    auto obj = std::make_shared<T>();
+    std::string name = DemangledTypeName(typeid(T).name());
+    if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
+    ParseRecordAsset(path, text, store, TypeRegistry::RecordDesc<T>(), name, obj);
+    return obj;
+}
 
 template <class T>
 requires DescribedRecord<T> std::shared_ptr<T> AssetLoader<T>::Load(const std::string& path,
                                                                     AssetStore& store) {
-    auto obj = std::make_shared<T>();
-    std::string name = DemangledTypeName(typeid(T).name());
-    if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
-    LoadRecordAsset(path, store, TypeRegistry::RecordDesc<T>(), name, obj);
-    return obj;
+    return ParseRecord<T>(path, store.ReadText(path), store);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/TypeRegistry.h"
@@ -25,17 +26,23 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 nlohmann::json ParseJson(const std::string& text, LoadContext& ctx) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        ctx.Fail(std::string("not valid JSON: ") + e.what());
-    }
+    std::string error;
+    std::optional<nlohmann::json> j = JsonText::Parse(text, &error);
+    if (!j) ctx.Fail("not valid JSON: " + error);
+    return std::move(*j);
 }
 
 // The names a template uses (object keys, component types, field names),
 // checked when the file is read: a broken template fails the load that asks
 // for it (a level list, a scene) instead of the moment a copy is made.
-void CheckNames(const nlohmann::json& node, LoadContext& ctx, const std::string& parentPath) {
+void CheckDepth(int depth, LoadContext& ctx, const std::string& parentPath) {
+    if (depth > SceneLoader::kMaxObjectDepth)
+        ctx.Fail("objects nested deeper than " + std::to_string(SceneLoader::kMaxObjectDepth) +
+                 " levels (under " + parentPath + ")");
+}
+
+void CheckNames(const nlohmann::json& node, LoadContext& ctx, const std::string& parentPath, int depth) {
+    CheckDepth(depth, ctx, parentPath);
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     for (auto& [key, value] : node.items())
         if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
@@ -58,7 +65,7 @@ void CheckNames(const nlohmann::json& node, LoadContext& ctx, const std::string&
         }
     }
     if (node.contains("children") && node["children"].is_array())
-        for (auto& child : node["children"]) CheckNames(child, ctx, path);
+        for (auto& child : node["children"]) CheckNames(child, ctx, path, depth + 1);
 }
 
 }  // namespace
@@ -71,12 +78,13 @@ Prefab SceneLoader::ParsePrefab(const std::string& relPath, const std::string& t
         ctx.Fail("a template file must hold {\"object\": {...}}");
     const auto& obj = j["object"];
     if (!obj.contains("name") || !obj["name"].is_string()) ctx.Fail("the template object needs a \"name\"");
-    CheckNames(obj, ctx, "");
+    CheckNames(obj, ctx, "", 1);
     return Prefab{relPath, obj["name"].get<std::string>(), obj};
 }
 
 GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
-                                     const std::string& parentPath) {
+                                     const std::string& parentPath, int depth) {
+    CheckDepth(depth, ctx, parentPath);
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     for (auto& [key, value] : node.items())
         if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
@@ -101,7 +109,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
                 ctx.Fail("template '" + prefab->file + "' includes itself (" + chain + ")");
         }
         LoadContext& nested = ctx.Nest(prefab->file);
-        GameObject* g = BuildObject(prefab->object, parent, nested, parentPath);
+        GameObject* g = BuildObject(prefab->object, parent, nested, parentPath, depth);
         nested.roots.insert(nested.roots.begin(), {prefab->name, g});
         // Overrides are errors of this file, at the instance.
         ctx.objectPath = parentPath + "/" + g->name;
@@ -158,7 +166,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
     }
     if (node.contains("children")) {
         if (!node["children"].is_array()) ctx.Fail("\"children\" must be a list");
-        for (auto& child : node["children"]) BuildObject(child, g, ctx, path);
+        for (auto& child : node["children"]) BuildObject(child, g, ctx, path, depth + 1);
     }
     ctx.objectPath = path;
     return g;
@@ -206,14 +214,19 @@ void SceneLoader::RunLoad(World& world, LoadContext& ctx, Build&& build) {
 }
 
 std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string& relPath) {
+    return LoadSceneText(world, relPath, world.assets().ReadText(relPath));
+}
+
+std::vector<GameObject*> SceneLoader::LoadSceneText(World& world, const std::string& relPath,
+                                                    const std::string& text) {
     LoadContext ctx(&world, world.assets(), relPath);
     std::vector<GameObject*> roots;
     RunLoad(world, ctx, [&] {
-        nlohmann::json j = ParseJson(world.assets().ReadText(relPath), ctx);
+        nlohmann::json j = ParseJson(text, ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
         for (auto& node : j["objects"]) {
-            GameObject* g = BuildObject(node, nullptr, ctx, "");
+            GameObject* g = BuildObject(node, nullptr, ctx, "", 1);
             std::string authored =
                 node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : g->name;
             ctx.roots.push_back({authored, g});
@@ -228,7 +241,9 @@ GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObj
     if (parent && parent->IsDestroyed()) ctx.Fail("the parent '" + parent->name + "' has been destroyed");
     GameObject* g = nullptr;
     RunLoad(world, ctx, [&] {
-        g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "");
+        int depth = 1;
+        for (GameObject* p = parent; p; p = p->transform.parent()) ++depth;
+        g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "", depth);
         ctx.roots.push_back({prefab.name, g});
     });
     return g;

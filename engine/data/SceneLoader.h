@@ -26,8 +26,15 @@ struct Prefab;
 
 class SceneLoader {
   public:
+    // Objects inside each other in one load, templates included; deeper
+    // content is refused, since building and destroying recurse per level.
+    static constexpr int kMaxObjectDepth = 48;
+
     // Loads a scene file's objects as roots; throws LoadError.
     static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath);
+    // The same for a scene file's text; `relPath` names it in errors.
+    static std::vector<GameObject*> LoadSceneText(World& world, const std::string& relPath,
+                                                  const std::string& text);
     // Builds a copy of a template under `parent` (or as a root); throws LoadError.
     static GameObject* Instantiate(World& world, const Prefab& prefab, GameObject* parent);
     // Parses a template file into a Prefab; throws LoadError.
@@ -35,7 +42,7 @@ class SceneLoader {
 
   private:
     static GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
-                                   const std::string& parentPath);
+                                   const std::string& parentPath, int depth);
     static void Activate(World& world, const std::vector<GameObject*>& created);
     template <class Build>
     static void RunLoad(World& world, LoadContext& ctx, Build&& build);

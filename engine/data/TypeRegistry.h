@@ -53,6 +53,8 @@ struct TypeDesc {
     std::function<void*(Component&)> self;
     std::vector<FieldDesc> fields;
     std::unordered_map<std::string, OpDesc> ops;
+    // Records only: what is wrong with a record once its fields are read, or "".
+    std::function<std::string(const void* object)> check;
 
     const FieldDesc* FindField(std::string_view n) const;
     const OpDesc* FindOp(std::string_view n) const;
@@ -72,6 +74,11 @@ class TypeInfo {
     void Operation(std::string name, void (T::*fn)(float)) { AddOp(std::move(name), OpDesc::Arg::Float, fn); }
     void Operation(std::string name, void (T::*fn)(const std::string&)) {
         AddOp(std::move(name), OpDesc::Arg::String, fn);
+    }
+    // A rule a loaded record must keep (records only); the rule returns what
+    // is wrong, or "" when the record is fine, and a broken rule fails the load.
+    void Require(std::function<std::string(const T&)> rule) {
+        _d.check = [rule = std::move(rule)](const void* o) { return rule(*static_cast<const T*>(o)); };
     }
     // Takes over the fields and operations of an already described base.
     template <class B>

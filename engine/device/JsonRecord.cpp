@@ -1,5 +1,7 @@
 #include "engine/device/JsonRecord.h"
 
+#include "engine/data/JsonText.h"
+
 namespace engine {
 
 namespace json_detail {
@@ -33,12 +35,7 @@ std::string JoinKey(const std::string& path, const std::string& key) {
 }  // namespace json_detail
 
 std::optional<nlohmann::json> JsonRecord::Parse(std::string_view text, std::string* error) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    return JsonText::Parse(text, error);
 }
 
 std::string JsonRecord::Dump(const nlohmann::json& json, int indent) {

@@ -5,6 +5,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/JsonText.h"
 
 std::string GameBuildSettings::PrivacyPolicyLink(const std::string& account) {
     std::string text;
@@ -14,7 +15,7 @@ std::string GameBuildSettings::PrivacyPolicyLink(const std::string& account) {
         engine::Log::Error(std::string("Build settings: ") + e.what());
         return {};
     }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j = engine::JsonText::Parse(text, nullptr).value_or(nlohmann::json());
     const nlohmann::json* links = nullptr;
     if (j.is_object() && j.contains("privacyPolicyLinks") && j["privacyPolicyLinks"].is_object())
         links = &j["privacyPolicyLinks"];

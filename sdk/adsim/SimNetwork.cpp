@@ -109,7 +109,9 @@ UnitBehaviour SimNetwork::BehaviourOf(const std::string& unit) const {
     UnitBehaviour b;
     b.fillRate = std::clamp(Number(merged, "fillRate", b.fillRate, _name), 0.0, 1.0);
     Range(merged, "latencySeconds", b.latencyMin, b.latencyMax, _name);
-    b.revenueMicros = static_cast<int64_t>(std::max(0.0, Number(merged, "revenueMicros", 1500, _name)));
+    // Capped before the cast: a double past the range of int64_t does not convert.
+    b.revenueMicros =
+        static_cast<int64_t>(std::clamp(Number(merged, "revenueMicros", 1500, _name), 0.0, 1e15));
     if (auto it = merged.find("currency"); it != merged.end() && it->is_string())
         b.currency = it->get<std::string>();
     if (auto it = merged.find("errors"); it != merged.end()) {

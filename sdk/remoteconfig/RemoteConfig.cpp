@@ -14,6 +14,7 @@
 #include "engine/async/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/JsonText.h"
 #include "engine/device/Device.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/remoteconfig/ParameterTemplate.h"
@@ -130,6 +131,13 @@ RemoteConfig::Settings RemoteConfig::Settings::FromServices() {
     settings.totalTimeout = millis("timeoutMs", 10000);
     settings.realtimeCheckSeconds = number("realtimeCheckSeconds", 60);
     std::string file = text("dataFile", "remote_config.json");
+    // The kept file stays in the data folder, as the analytics events file does.
+    if (!file.empty() && (file == "." || file == ".." || file.find('/') != std::string::npos ||
+                          file.find('\\') != std::string::npos || file.find('\0') != std::string::npos)) {
+        engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig.dataFile '" + file +
+                           "' is not a plain file name in the data folder; using remote_config.json");
+        file = "remote_config.json";
+    }
     if (!file.empty()) settings.dataFile = engine::Device::PersistentDataPath() / file;
     return settings;
 }
@@ -217,6 +225,7 @@ Task<bool> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
     engine::HttpOptions options;
     options.connectTimeout = _settings.connectTimeout;
     options.totalTimeout = _settings.totalTimeout;
+    options.maxBodySize = _settings.maxTemplateBytes;
     std::weak_ptr<RemoteConfig> weak = weak_from_this();
     engine::Http::GetText(
         url,
@@ -328,6 +337,7 @@ void RemoteConfig::StartCheck() {
     engine::HttpOptions options;
     options.connectTimeout = _settings.connectTimeout;
     options.totalTimeout = _settings.totalTimeout;
+    options.maxBodySize = _settings.maxTemplateBytes;
     std::weak_ptr<RemoteConfig> weak = weak_from_this();
     std::string url = ResolvedUrl();
     engine::Http::GetText(
@@ -385,6 +395,41 @@ void RemoteConfig::OnCheckAnswer(bool ok, ConfigUpdateEventArgs::RemoteConfigErr
     }
 }
 
+std::optional<RemoteConfig::Kept> RemoteConfig::ParseKept(const std::string& text, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<Kept> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::string parseError;
+    std::optional<nlohmann::json> parsed = engine::JsonText::Parse(text, &parseError);
+    if (!parsed) return fail(parseError);
+    const nlohmann::json& j = *parsed;
+    if (!j.is_object()) return fail("not a JSON object");
+    auto format = j.find("format");
+    if (format == j.end() || !format->is_number_integer() || format->get<int64_t>() != kKeptFormat)
+        return fail("\"format\" is not " + std::to_string(kKeptFormat));
+    Kept kept;
+    auto active = j.find("active");
+    if (active == j.end() || !FromJson(*active, kept.active))
+        return fail("\"active\" is not an object of texts");
+    if (auto fetched = j.find("fetched"); fetched != j.end() && !fetched->is_null()) {
+        if (!FromJson(*fetched, kept.fetched)) return fail("\"fetched\" is not an object of texts");
+        kept.hasFetched = true;
+    }
+    if (auto t = j.find("fetchTime"); t != j.end()) {
+        // Milliseconds past what the clock holds would overflow when converted.
+        constexpr int64_t kMaxMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::duration::max())
+                .count();
+        bool inRange = t->is_number_unsigned() ? t->get<uint64_t>() <= static_cast<uint64_t>(kMaxMs)
+                                               : t->is_number_integer() && t->get<int64_t>() >= -kMaxMs &&
+                                                     t->get<int64_t>() <= kMaxMs;
+        if (!inRange) return fail("\"fetchTime\" is not a time in milliseconds");
+        kept.fetchTime = std::chrono::system_clock::time_point(std::chrono::milliseconds(t->get<int64_t>()));
+    }
+    return kept;
+}
+
 void RemoteConfig::LoadKept() {
     if (_settings.dataFile.empty()) return;
     std::error_code ec;
@@ -392,37 +437,22 @@ void RemoteConfig::LoadKept() {
     std::ifstream in(_settings.dataFile, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    Values active, fetched;
-    bool good = in.good() || in.eof();
-    good = good && j.is_object() && j.value("format", 0) == kKeptFormat && j.contains("active") &&
-           FromJson(j["active"], active);
-    bool hasFetched = good && j.contains("fetched") && !j["fetched"].is_null();
-    if (hasFetched) good = FromJson(j["fetched"], fetched);
-    if (good && j.contains("fetchTime")) {
-        // Milliseconds past what the clock holds would overflow when converted.
-        constexpr int64_t kMaxMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::duration::max())
-                .count();
-        const nlohmann::json& t = j["fetchTime"];
-        if (t.is_number_unsigned())
-            good = t.get<uint64_t>() <= static_cast<uint64_t>(kMaxMs);
-        else
-            good = t.is_number_integer() && t.get<int64_t>() >= -kMaxMs && t.get<int64_t>() <= kMaxMs;
-    }
-    if (!good) {
+    std::string error = "cannot be read";
+    std::optional<Kept> kept;
+    if (in && !in.bad()) kept = ParseKept(text.str(), &error);
+    if (!kept) {
         std::filesystem::path aside = _settings.dataFile;
         aside += ".corrupt";
         std::filesystem::rename(_settings.dataFile, aside, ec);
         engine::Log::Error(std::string(kLogPrefix) + "kept values in " + _settings.dataFile.string() +
-                           " are unreadable; set aside as " + aside.filename().string() + ", starting empty");
+                           " are unreadable (" + error + "); set aside as " + aside.filename().string() +
+                           ", starting empty");
         return;
     }
-    _active = std::move(active);
-    _fetched = std::move(fetched);
-    _hasFetched = hasFetched;
-    _info.fetchTime =
-        std::chrono::system_clock::time_point(std::chrono::milliseconds(j.value("fetchTime", int64_t{0})));
+    _active = std::move(kept->active);
+    _fetched = std::move(kept->fetched);
+    _hasFetched = kept->hasFetched;
+    _info.fetchTime = kept->fetchTime;
 }
 
 void RemoteConfig::SaveKept() const {

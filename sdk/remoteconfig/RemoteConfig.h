@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -43,13 +44,32 @@ class RemoteConfig : public std::enable_shared_from_this<RemoteConfig> {
         double realtimeCheckSeconds = 60;
         // Where fetched and activated values are kept; empty keeps nothing.
         std::filesystem::path dataFile;
+        // A larger answer from the source is refused: the fetch fails.
+        size_t maxTemplateBytes = kMaxTemplateBytes;
 
         // From the "remoteConfig" section of the services configuration:
         // "templateUrl", "connectTimeoutMs", "timeoutMs",
-        // "realtimeCheckSeconds", "dataFile" (relative to the data folder,
-        // default "remote_config.json").
+        // "realtimeCheckSeconds", "dataFile" (a plain file name in the data
+        // folder, default "remote_config.json"; anything else is refused
+        // with an error line and the default is used).
         static Settings FromServices();
     };
+
+    // The largest parameter template taken from the source: 1 MiB, the
+    // hosted service's own limit on a template.
+    static constexpr size_t kMaxTemplateBytes = 1024 * 1024;
+
+    using Values = std::map<std::string, std::string>;
+    // The contents of the kept file.
+    struct Kept {
+        Values active;
+        Values fetched;
+        bool hasFetched = false;
+        std::chrono::system_clock::time_point fetchTime{};
+    };
+    // Null with *error set when the text is not a kept file of this format;
+    // every field is checked for its type.
+    static std::optional<Kept> ParseKept(const std::string& text, std::string* error);
 
     using ListenerId = uint64_t;
     using ConfigUpdateHandler = std::function<void(RemoteConfig& sender, const ConfigUpdateEventArgs& args)>;
@@ -98,7 +118,6 @@ class RemoteConfig : public std::enable_shared_from_this<RemoteConfig> {
 
   private:
     explicit RemoteConfig(Settings settings);
-    using Values = std::map<std::string, std::string>;
 
     void LoadKept();
     void SaveKept() const;

@@ -24,6 +24,12 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.json");
 
+    // A value that looks like an option can still be given after "=".
+    auto odd = AppOptions::Parse({"--data-dir=--odd", "--seconds", "1e1"}, &error);
+    ASSERT_TRUE(odd) << error;
+    EXPECT_EQ(odd->dataDir, "--odd");
+    EXPECT_DOUBLE_EQ(*odd->seconds, 10.0);
+
     auto defaults = AppOptions::Parse({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headlessGiven);
@@ -37,11 +43,25 @@ TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"}, {{"headless"}, "unknown option 'headless'"},
-        {{"--levels"}, "--levels needs"},          {{"--levels", "0"}, "--levels needs"},
-        {{"--levels", "2x"}, "--levels needs"},    {{"--seconds", "-1"}, "--seconds needs"},
-        {{"--seconds", "nan"}, "--seconds needs"}, {{"--screenshots"}, "--screenshots needs a value"},
-        {{"--log="}, "--log needs a value"},       {{"--fast=yes"}, "--fast takes no value"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"headless"}, "unknown option 'headless'"},
+        {{"--levels"}, "--levels needs"},
+        {{"--levels", "0"}, "--levels needs"},
+        {{"--levels", "2x"}, "--levels needs"},
+        {{"--seconds", "-1"}, "--seconds needs"},
+        {{"--seconds", "nan"}, "--seconds needs"},
+        {{"--screenshots"}, "--screenshots needs a value"},
+        {{"--log="}, "--log needs a value"},
+        {{"--fast=yes"}, "--fast takes no value"},
+        // The next option is no value: it would become a folder named "--fast".
+        {{"--data-dir", "--fast"}, "--data-dir needs a value"},
+        {{"--screenshots", "-h"}, "--screenshots needs a value"},
+        {{"--levels", "--autoplay"}, "--levels needs"},
+        // Numbers are plain decimals.
+        {{"--seconds", "0x10"}, "--seconds needs"},
+        {{"--seconds=0x10"}, "--seconds needs"},
+        {{"--seconds", " 5"}, "--seconds needs"},
+        {{"--seconds", "1e999"}, "--seconds needs"},
     };
     for (const Case& c : cases) {
         std::string error;

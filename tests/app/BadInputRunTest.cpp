@@ -149,6 +149,13 @@ TEST_P(BadInputRun, LogsWhatIsBrokenAndNeverCrashes) {
 const fs::path kLevel1 = "levels/level_1.json";
 const fs::path kLevel2 = "levels/level_2.json";
 
+std::string Repeated(const std::string& piece, size_t n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (size_t i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputRun,
     ::testing::Values(
@@ -173,6 +180,43 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {"levels/level_1.json: object '/Level1/WindowDirt': unknown field 'brushRadios'"},
             nullptr},
+        // Content nested far too deep fails the load with a line, never the stack.
+        BadInputCase{"LevelWithChildrenThirteenThousandDeep",
+                     [](const Dirs& d) {
+                         WriteFile(d.content / kLevel2,
+                                   R"({"object": )" + Repeated(R"({"name": "N", "children": [)", 13000) +
+                                       R"({"name": "Leaf"})" + Repeated("]}", 13000) + "}");
+                     },
+                     1,
+                     {"levels/level_2.json: not valid JSON: parse error", "nested deeper than 128 levels",
+                      "the game cannot go on"},
+                     nullptr},
+        BadInputCase{"MistypedFieldHoldingAListSeventyThousandDeep",
+                     [](const Dirs& d) {
+                         Replace(d.content / kLevel1, "\"sortingOrder\": 0",
+                                 "\"sortingOrder\": " + std::string(70000, '[') + std::string(70000, ']'));
+                     },
+                     1,
+                     {"levels/level_1.json: not valid JSON: parse error", "nested deeper than 128 levels",
+                      "the game cannot go on"},
+                     nullptr},
+        // Content that would leave the game waiting fails at the start instead.
+        BadInputCase{"LevelListWithoutALevel",
+                     [](const Dirs& d) {
+                         WriteFile(d.content / "levels/LevelData.json",
+                                   R"({"type": "LevelData", "fields": {"levels": []}})");
+                     },
+                     1,
+                     {"levels/LevelData.json: \"levels\" holds no level", "the game cannot go on"},
+                     nullptr},
+        BadInputCase{"LevelThatIncludesItselfThroughAChild",
+                     [](const Dirs& d) {
+                         Replace(d.content / kLevel1, "\"children\": [",
+                                 R"("children": [{"prefab": "levels/level_1.json"},)");
+                     },
+                     1,
+                     {"template 'levels/level_1.json' includes itself", "the game cannot go on"},
+                     nullptr},
         // Damaged pictures and sounds get placeholders; the levels stay playable.
         BadInputCase{"PictureOfGarbage",
                      [](const Dirs& d) { WriteFile(d.content / "pictures/window_dirt.png", Garbage(3000)); },
@@ -212,6 +256,29 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {"Remote", "template.json"},
                      "Level_1_Completed"},
+        // A damaged kept file is set aside and the run fetches afresh.
+        BadInputCase{"KeptRemoteValuesOfTheWrongType",
+                     [](const Dirs& d) { WriteFile(d.data / "remote_config.json", R"({"format":""})"); },
+                     0,
+                     {"remote_config.json are unreadable", "set aside as remote_config.json.corrupt"},
+                     "Level_1_Completed",
+                     [](const Dirs& d) {
+                         EXPECT_TRUE(fs::exists(d.data / "remote_config.json.corrupt"));
+                         EXPECT_NE(ReadFile(d.data / "remote_config.json").find("\"nextAd\""),
+                                   std::string::npos);
+                     }},
+        BadInputCase{"KeptRemoteValuesNamedOutsideTheDataFolder",
+                     [](const Dirs& d) {
+                         Replace(d.content / "services.json", "\"dataFile\": \"remote_config.json\"",
+                                 "\"dataFile\": \"../outside.json\"");
+                     },
+                     0,
+                     {"remoteConfig.dataFile '../outside.json' is not a plain file name"},
+                     "Level_1_Completed",
+                     [](const Dirs& d) {
+                         EXPECT_FALSE(fs::exists(d.data.parent_path() / "outside.json"));
+                         EXPECT_TRUE(fs::exists(d.data / "remote_config.json"));
+                     }},
         BadInputCase{"RemoteNextAdAbc",
                      [](const Dirs& d) {
                          Replace(d.content / "remoteconfig/template.json", "\"value\": \"2\"",

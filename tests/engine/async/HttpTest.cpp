@@ -46,6 +46,22 @@ void AddRoutes(httplib::Server& server, std::mutex& mutex, std::condition_variab
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(200000, 'x'), "text/plain");
     });
+    // The same size, sent in chunks: no length is announced before the body.
+    server.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::string chunk(10000, 'x');
+            for (int i = 0; i < 20; ++i)
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+            sink.done();
+            return true;
+        });
+    });
+    server.Get("/huge-picture", [](const httplib::Request&, httplib::Response& res) {
+        const auto png = Png::Encode(TinyPicture());
+        std::string body(png.begin(), png.end());
+        body.resize(HttpOptions::kMaxPictureBytes + 1, '\0');
+        res.set_content(body, "image/png");
+    });
     server.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
         const auto png = Png::Encode(TinyPicture());
         res.set_content(std::string(png.begin(), png.end()), "image/png");
@@ -213,6 +229,31 @@ TEST_F(HttpTest, FailuresAreNotOkAndKeepWhatArrived) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
     }
     EXPECT_TRUE(log->ContainsError("Http: GET ftp://127.0.0.1/file refused"));
+}
+
+TEST_F(HttpTest, AnswersOverTheSizeCapAreRefusedWithAnErrorLine) {
+    HttpOptions small;
+    small.maxBodySize = 1000;
+    for (const char* path : {"/big", "/big-chunked"}) {
+        const HttpResponse r = Http::FetchBlocking(server.Url(path), small);
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_TRUE(r.body.empty()) << path << ": " << r.body.size() << " bytes kept";
+        EXPECT_TRUE(log->ContainsError(std::string("Http: GET ") + server.Url(path) +
+                                       " refused: body larger than 1000 bytes"))
+            << path;
+    }
+    // Pictures are capped whatever the caller's options say.
+    std::optional<HttpResponse> got;
+    HttpOptions roomy;
+    roomy.maxBodySize = 64 * 1024 * 1024;
+    Http::GetPicture(
+        server.Url("/huge-picture"), [&](const HttpResponse& r, const std::optional<Pixels>&) { got = r; },
+        roomy, queue);
+    ASSERT_TRUE(DrainUntil([&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ok);
+    EXPECT_NE(got->error.find("body larger than " + std::to_string(HttpOptions::kMaxPictureBytes)),
+              std::string::npos)
+        << got->error;
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedAndOnlyTheFinalHeadersAreKept) {

@@ -78,12 +78,18 @@ TEST(AudioMixerAsset, ShippedMainMixerExposesMusicAndSound) {
 TEST(AudioMixerAsset, BrokenFilesAreLoadErrorsNamingTheFile) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         const char* reason;
     };
     const Case cases[] = {
         {"not JSON", "{\"type\": ", "not valid JSON"},
         {"wrong type", R"({"type": "Mixer", "groups": []})", "\"type\" must be \"AudioMixer\""},
+        {"type that is not text", R"({"type": 5, "groups": []})", "\"type\" must be \"AudioMixer\""},
+        {"type that is a list", R"({"type": ["AudioMixer"], "groups": []})",
+         "\"type\" must be \"AudioMixer\""},
+        {"no type", R"({"groups": []})", "\"type\" must be \"AudioMixer\""},
+        {"nested too deep", "{\"type\": \"AudioMixer\", \"groups\": [" + std::string(200, '[') + "]}",
+         "nested deeper than"},
         {"no groups", R"({"type": "AudioMixer"})", "\"groups\""},
         {"nameless group", R"({"type": "AudioMixer", "groups": [{"volume": 0}]})", "\"name\""},
         {"bad volume", R"({"type": "AudioMixer", "groups": [{"name": "A", "volume": "loud"}]})",
@@ -104,7 +110,7 @@ TEST(AudioMixerAsset, BrokenFilesAreLoadErrorsNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = "audio/bad" + std::to_string(n++) + ".json";
-        dir.Write(path, std::string(c.text));
+        dir.Write(path, c.text);
         try {
             tw->assets().Load<AudioMixer>(path);
             ADD_FAILURE() << "loaded";

@@ -345,14 +345,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"component that cannot be made",
                 R"({"name": "Root", "components": [{"type": "FailsToConstruct"}]})",
                 {"bad.json: object '/Root'", "bad_alloc"}},
-        BadCase{
-            "template that includes itself",
-            R"({"name": "Root", "children": [{"prefab": "templates/self.json"}]})",
-            {"templates/self.json: object '/Root/Self'", "template 'templates/self.json' includes itself"}},
+        BadCase{"template that includes itself",
+                R"({"name": "Root", "children": [{"prefab": "templates/self.json"}]})",
+                {"bad.json: object '/Root'", "template 'templates/self.json' includes itself"}},
         BadCase{"templates that include each other",
                 R"({"name": "Root", "children": [{"prefab": "templates/loop_a.json"}]})",
-                {"templates/loop_b.json: object '/Root/A/B/Holder'",
+                {"bad.json: object '/Root'",
                  "templates/loop_a.json > templates/loop_b.json > templates/loop_a.json"}}));
+
+TEST_F(SceneLoaderTest, ATemplateThatIncludesItselfFailsWhenItIsReadNotWhenACopyIsMade) {
+    struct Case {
+        const char* file;
+        const char* chain;
+    };
+    const Case cases[] = {
+        {"templates/self.json",
+         "template 'templates/self.json' includes itself (templates/self.json > templates/self.json)"},
+        {"templates/loop_a.json", "templates/loop_a.json > templates/loop_b.json > templates/loop_a.json"},
+        {"templates/loop_b.json", "templates/loop_b.json > templates/loop_a.json > templates/loop_b.json"},
+    };
+    for (const Case& c : cases) {
+        try {
+            tw->assets().Load<engine::Prefab>(c.file);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const engine::LoadError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.chain));
+        }
+    }
+    // A template that uses another one (which uses a third) is no loop.
+    EXPECT_NO_THROW(tw->assets().Load<engine::Prefab>("templates/outer.json"));
+}
 
 TEST_F(SceneLoaderTest, TheSameTemplateMayAppearTwiceSideBySideOrOneLevelDown) {
     nlohmann::json obj = R"({"name": "Twice", "children": [{"prefab": "templates/plain.json", "name": "One"},

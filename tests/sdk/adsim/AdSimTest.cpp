@@ -228,6 +228,14 @@ TEST_F(AdSimTest, BadConfigValuesAreLoggedAndDefaultsUsed) {
     EXPECT_TRUE(tw.log().Contains("\"latencySeconds\" is not [min, max] seconds"));
 }
 
+TEST_F(AdSimTest, RevenueBeyondTheRangeOfWholeNumbersIsCapped) {
+    sdk::ServicesConfig::Set(nlohmann::json::parse(R"({"ads": {"net": {"units": {
+        "huge": {"revenueMicros": 1e300}, "negative": {"revenueMicros": -1e300}}}}})"));
+    auto net = SimNetwork::Of(tw.world(), "net");
+    EXPECT_EQ(net->BehaviourOf("huge").revenueMicros, int64_t{1'000'000'000'000'000});
+    EXPECT_EQ(net->BehaviourOf("negative").revenueMicros, 0);
+}
+
 TEST_F(AdSimTest, OfflineEveryLoadAndInitialisationFailsWithTheNetworkError) {
     auto net = Scripted();
     net->Script("", Outcome::Fill());  // scripting does not beat a missing network

@@ -28,10 +28,22 @@ TEST(ParameterTemplateTest, ReadsTheExportFormat) {
 }
 
 TEST(ParameterTemplateTest, RejectsWhatIsNoTemplate) {
-    for (const char* text : {"", "nope", "[]", "{}", R"({"parameters": []})", R"({"parameterGroups": 3})"}) {
+    const std::string texts[] = {
+        "",
+        "nope",
+        "[]",
+        "{}",
+        R"({"parameters": []})",
+        R"({"parameterGroups": 3})",
+        R"({"parameters": {"a": {"defaultValue": {"useInAppDefault": 1}}}})",
+        R"({"parameterGroups": {"g": {"parameters": {"a": {"defaultValue": {"useInAppDefault": "yes"}}}}}})",
+        R"({"parameters": {"a": )" + std::string(20000, '[') + std::string(20000, ']') + "}}",
+    };
+    for (const std::string& text : texts) {
         std::string error;
-        EXPECT_FALSE(ParameterTemplate::Parse(text, &error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_FALSE(ParameterTemplate::Parse(text, &error)) << text.substr(0, 80);
+        EXPECT_FALSE(error.empty()) << text.substr(0, 80);
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
     }
 }
 

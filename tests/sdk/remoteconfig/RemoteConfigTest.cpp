@@ -127,8 +127,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotJson", [](scrubtest::TemplateServer& s) { s.Serve("<html>"); },
                     Reason::InvalidTemplate, "not JSON"},
         FailureCase{"NoParameters", [](scrubtest::TemplateServer& s) { s.Serve(R"({"version": {}})"); },
-                    Reason::InvalidTemplate, "parameters"}),
+                    Reason::InvalidTemplate, "parameters"},
+        // A value of the wrong type fails the fetch (and so brings the retry), never the client.
+        FailureCase{"InAppDefaultFlagThatIsANumber",
+                    [](scrubtest::TemplateServer& s) {
+                        s.Serve(R"({"parameters":{"a":{"defaultValue":{"useInAppDefault":1}}}})");
+                    },
+                    Reason::InvalidTemplate, "parameter 'a': \"useInAppDefault\" must be true or false"},
+        FailureCase{"TemplateNestedTooDeep",
+                    [](scrubtest::TemplateServer& s) {
+                        s.Serve(R"({"parameters": {"a": )" + std::string(100000, '[') + "}}");
+                    },
+                    Reason::InvalidTemplate, "nested deeper than"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Apart from the table: the short timeout there could end a transfer this large first.
+TEST_F(RemoteConfigClientTest, TemplateOverTheSizeCapFailsTheFetchAndIsNotKept) {
+    server.ServeValues({{"nextAd", "4"}});
+    auto rc = Make();
+    FetchAndActivate(*rc);
+    server.Serve(scrubtest::TemplateText({{"nextAd", "5"}, {"big", std::string(4 << 20, 'x')}}));
+    auto fetch = rc->FetchAsync(0s);
+    Wait(fetch);
+    EXPECT_TRUE(fetch.IsFaulted());
+    EXPECT_EQ(rc->Info().lastFetchFailureReason, Reason::Error);
+    EXPECT_NE(rc->Info().lastFetchError.find("body larger than 1048576 bytes"), std::string::npos)
+        << rc->Info().lastFetchError;
+    EXPECT_EQ(Make()->GetValue("nextAd").LongValue(), 4);  // the kept file holds the last good values
+}
 
 TEST_F(RemoteConfigClientTest, CacheExpiryDecidesWhetherTheSourceIsAsked) {
     auto rc = Make();
@@ -180,13 +206,42 @@ TEST_F(RemoteConfigClientTest, ALaterRunWithoutNetworkAnswersWithTheEarlierRunsV
 }
 
 TEST_F(RemoteConfigClientTest, UnreadableKeptFileIsSetAsideAndTheClientStartsEmpty) {
-    engine::testutil::WriteText(dir / "remote_config.json", R"({"format": 1, "active": {"nextAd": 3)");
-    auto rc = Make();
-    EXPECT_TRUE(rc->Keys().empty());
-    EXPECT_TRUE(tw.log().ContainsError("unreadable"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json.corrupt"));
-    FetchAndActivate(*rc);  // and a good fetch writes a good file again
-    EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json"));
+    // Each field of the wrong type, not only text that is no JSON.
+    const std::string cases[] = {
+        R"({"format": 1, "active": {"nextAd": 3)",
+        R"({"format": ""})",
+        R"({"format": "1", "active": {}})",
+        R"({"format": 1.5, "active": {}})",
+        R"({"format": 2, "active": {}})",
+        R"({"format": 1})",
+        R"({"format": 1, "active": []})",
+        R"({"format": 1, "active": {"nextAd": 3}})",
+        R"({"format": 1, "active": {}, "fetched": 5})",
+        R"({"format": 1, "active": {}, "fetched": {"a": null}})",
+        R"({"format": 1, "active": {}, "fetchTime": "today"})",
+        R"({"format": 1, "active": {}, "fetchTime": 1.5})",
+        R"([1])",
+        "",
+        R"({"format": 1, "active": {"a": )" + std::string(50000, '[') + "}}",
+    };
+    server.ServeValues({{"nextAd", "4"}});
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        std::filesystem::remove(dir / "remote_config.json.corrupt");
+        engine::testutil::WriteText(dir / "remote_config.json", text);
+        tw.log().Clear();
+        auto rc = Make();
+        EXPECT_TRUE(rc->Keys().empty());
+        EXPECT_TRUE(tw.log().ContainsError("unreadable"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "remote_config.json.corrupt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "remote_config.json"));
+        // The next fetch writes a good file again, and a later start reads it.
+        FetchAndActivate(*rc);
+        tw.log().Clear();
+        EXPECT_EQ(Make()->GetValue("nextAd").LongValue(), 4);
+        EXPECT_FALSE(tw.log().ContainsError("unreadable (")) << "the new file is good";
+        std::filesystem::remove(dir / "remote_config.json");
+    }
 }
 
 TEST_F(RemoteConfigClientTest, KeptFetchTimeBeyondTheClocksRangeIsUnreadable) {
@@ -228,6 +283,31 @@ TEST(RemoteConfigSettingsTest, TimeoutsAreCappedAtADayAndBadOnesFallBack) {
     ServicesConfig::Set({{"remoteConfig", {{"connectTimeoutMs", 250.7}}}});
     EXPECT_EQ(RemoteConfig::Settings::FromServices().connectTimeout, 250ms);
     ServicesConfig::Set(nlohmann::json::object());
+}
+
+TEST(RemoteConfigSettingsTest, TheKeptFileStaysInTheDataFolder) {
+    engine::ScopedLogCapture log;
+    engine::testutil::TestDir data;
+    const std::filesystem::path before = engine::Device::PersistentDataPath();
+    engine::Device::SetPersistentDataPath(data.path());
+    struct Case {
+        const char* dataFile;
+        std::filesystem::path expected;  // empty: nothing kept
+        bool refused;
+    };
+    const Case cases[] = {
+        {"kept.json", data / "kept.json", false},          {"", {}, false},
+        {"../x", data / "remote_config.json", true},       {"/tmp/x.json", data / "remote_config.json", true},
+        {"sub/x.json", data / "remote_config.json", true}, {"..", data / "remote_config.json", true},
+    };
+    for (const Case& c : cases) {
+        log->Clear();
+        ServicesConfig::Set({{"remoteConfig", {{"dataFile", c.dataFile}}}});
+        EXPECT_EQ(RemoteConfig::Settings::FromServices().dataFile, c.expected) << c.dataFile;
+        EXPECT_EQ(log->ContainsError("remoteConfig.dataFile"), c.refused) << c.dataFile;
+    }
+    ServicesConfig::Set(nlohmann::json::object());
+    engine::Device::SetPersistentDataPath(before);
 }
 
 TEST_F(RemoteConfigClientTest, ShippedConfigurationReadsTheShippedTemplate) {
