@@ -291,6 +291,22 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     // row-of-icons one; an interstitial that comes up with a complete screen
     // covers it, and the shot is named after the card.
     EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
+    // The shipped remote values: the primary network serves interstitials,
+    // one with every second completion, and a banner during play.
+    EXPECT_EQ(count("_Ad_Interstitial.png"), 4);
+    EXPECT_GE(count("_Ad_Banner"), 1);
+    // The cold-start app-open ad comes on the splash scene and its close
+    // brings the main menu, before the timed switch at 9 seconds (540 frames).
+    auto first = [&](const std::string& fragment) {
+        auto it = std::find_if(names.begin(), names.end(),
+                               [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
+        return it == names.end() ? std::string() : *it;
+    };
+    const std::string appOpen = first("_Ad_AppOpen"), menu = first("_MainMenu");
+    ASSERT_FALSE(appOpen.empty());
+    ASSERT_FALSE(menu.empty());
+    EXPECT_LT(appOpen, menu);
+    EXPECT_LT(std::stoi(menu.substr(menu.find("_f") + 2, 6)), 540);
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
     EXPECT_EQ(count("_Ad_Interstitial.png"), 4);
