@@ -1,12 +1,16 @@
 #include "Assets/Script/IndicationHandler.h"
 
 #include "Assets/Script/DragController.h"
+#include "Assets/Script/MouseDown.h"
+#include "engine/physics/Collider2D.h"
 
 ENGINE_REGISTER_COMPONENT(IndicationHandler)
 
 void IndicationHandler::Describe(engine::TypeInfo<IndicationHandler>& t) {
     t.Field("dragController", &IndicationHandler::dragController);
     t.Field("indication", &IndicationHandler::indication);
+    t.Field("tapTargets", &IndicationHandler::tapTargets);
+    t.Field("tapHintOffset", &IndicationHandler::tapHintOffset);
     t.Operation("MouseDown", &IndicationHandler::MouseDown);
     t.Operation("DisplayIndicationAfterDelay", &IndicationHandler::DisplayIndicationAfterDelay);
     t.Operation("DisableObject", &IndicationHandler::DisableObject);
@@ -17,19 +21,35 @@ void IndicationHandler::Awake() {
 }
 
 void IndicationHandler::Start() {
-    // The tool may outlive this handler; the listeners check it is still here.
+    // The tool and the items may outlive this handler; the listeners check it is still here.
     engine::Ref<IndicationHandler> self(this);
-    dragController->mouseDown.AddListener([self] {
-        if (self) self->MouseDown();
-    });
-    dragController->mouseUp.AddListener([self] {
-        if (self) self->Invoke("DisableObject", kDelay);
-    });
+    // A tool's hint needs its tool; a tap step's hint may have none.
+    if (dragController || tapTargets.empty()) {
+        dragController->mouseDown.AddListener([self] {
+            if (self) self->MouseDown();
+        });
+        dragController->mouseUp.AddListener([self] {
+            if (self) self->Invoke("DisableObject", kDelay);
+        });
+    }
+    for (auto& target : tapTargets)
+        if (target)
+            target->mouseDown.AddListener([self] {
+                if (self) self->Tapped();
+            });
     Invoke("DisplayIndicationAfterDelay", kDelay);
 }
 
 void IndicationHandler::MouseDown() {
     indication->SetActive(false);
+}
+
+void IndicationHandler::Tapped() {
+    MouseDown();
+    // Taps come one by one: the hint waits for 4 seconds without one.
+    CancelInvoke("DisplayIndicationAfterDelay");
+    CancelInvoke("DisableObject");
+    Invoke("DisableObject", kDelay);
 }
 
 void IndicationHandler::DisplayIndicationAfterDelay() {
@@ -40,6 +60,23 @@ void IndicationHandler::DisableObject() {
     ShowIfIdle();
 }
 
+::MouseDown* IndicationHandler::NextTapTarget() const {
+    for (auto& target : tapTargets) {
+        if (!target || !target->isActiveAndEnabled()) continue;
+        auto* collider = target->GetComponent<engine::Collider2D>();
+        if (collider && collider->isActiveAndEnabled()) return target.Get();
+    }
+    return nullptr;
+}
+
 void IndicationHandler::ShowIfIdle() {
-    if (!dragController->GetDraggingCheck()) indication->SetActive(true);
+    if (dragController && dragController->GetDraggingCheck()) return;
+    if (!tapTargets.empty()) {
+        ::MouseDown* target = NextTapTarget();
+        if (!target) return;
+        const engine::Vec3 at = target->GetComponent<engine::Collider2D>()->bounds().center;
+        indication->transform.SetPosition(
+            {at.x + tapHintOffset.x, at.y + tapHintOffset.y, indication->transform.position().z});
+    }
+    indication->SetActive(true);
 }

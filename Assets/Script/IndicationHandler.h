@@ -2,19 +2,31 @@
 // seconds after the tool's first frame and 4 seconds after each release,
 // each time only if the tool is not being dragged at that moment. Scheduled
 // displays are never cancelled; a drag only makes them find the tool busy.
+//
+// The same hint serves a tap step (items with a MouseDown, no tool): with
+// tapTargets set, it is shown after 4 idle seconds over the first target that
+// can still be tapped (its collider on), moved there by tapHintOffset (the
+// hand's fingertip is off its centre); each tap hides it and starts the 4
+// seconds again; once no target is left it stays hidden.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/data/TypeRegistry.h"
 
 class DragController;
+class MouseDown;
 
 class IndicationHandler : public engine::Component {
   public:
     engine::Ref<DragController> dragController;
     engine::Ref<engine::GameObject> indication;
+    std::vector<engine::Ref<::MouseDown>> tapTargets;
+    engine::Vec3 tapHintOffset;
 
     static constexpr double kDelay = 4.0;
 
@@ -31,4 +43,7 @@ class IndicationHandler : public engine::Component {
     // The display after a release; shows like the first one and hides nothing.
     void DisableObject();
     void ShowIfIdle();
+    void Tapped();
+    // The first target that can still be tapped, or null.
+    ::MouseDown* NextTapTarget() const;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Assets/Script/BecameInvisible.h"
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/IndicationHandler.h"
@@ -206,6 +208,79 @@ TEST_F(HintTest, ADisplayThatFindsANewDragShowsNothing) {
     f.tw.Advance(2.0);  // both the first display and the one after the release have passed
     EXPECT_FALSE(hint->activeSelf());
     EXPECT_TRUE(tool->isDragging);
+}
+
+// A tap step's hint over `items`, set up as a load does, then the first frame.
+engine::GameObject* MakeTapHint(ScreensFixture& f, const std::vector<MouseDown*>& items, Vec3 offset) {
+    engine::GameObject* hint = f.tw->CreateGameObject("Hint");
+    engine::GameObject* g = f.tw->CreateGameObject("TapHintHandler");
+    g->SetActive(false);
+    auto* handler = g->AddComponent<IndicationHandler>();
+    handler->indication = hint;
+    for (MouseDown* item : items) handler->tapTargets.emplace_back(item);
+    handler->tapHintOffset = offset;
+    g->SetActive(true);
+    f.Begin();
+    return hint;
+}
+
+// A tap step's hint: no tool, two items. It waits for 4 seconds without a
+// tap, stands over the first item that can still be tapped (fingertip
+// offset), hides at each tap and waits 4 seconds again; with nothing left
+// to tap it stays hidden.
+TEST(TapHintTest, PointsAtTheNextItemAfterFourIdleSecondsAndStopsWhenAllAreTapped) {
+    ScreensFixture f;
+    std::vector<engine::BoxCollider2D*> colliders;
+    std::vector<MouseDown*> items;
+    for (float x : {-100.0f, 120.0f}) {
+        engine::GameObject* g = f.tw->CreateGameObject("Item");
+        g->transform.localPosition = {x, 50, 0};
+        auto* collider = g->AddComponent<engine::BoxCollider2D>();
+        collider->size = {40, 40};
+        auto* tap = g->AddComponent<MouseDown>();
+        tap->mouseDown.AddListener([collider] { collider->SetEnabled(false); });  // as a dirt item does
+        colliders.push_back(collider);
+        items.push_back(tap);
+    }
+    engine::GameObject* hint = MakeTapHint(f, items, {11, -54, 0});
+
+    auto tapItem = [&](int i) {
+        Vec3 at = colliders[i]->bounds().center;
+        f.tw.Tap(TestWorld::WorldToScreen(at));
+    };
+    f.tw.Advance(3.9);
+    EXPECT_FALSE(hint->activeSelf());
+    f.tw.Advance(0.15);
+    ASSERT_TRUE(hint->activeSelf());
+    EXPECT_EQ(hint->transform.position(), (Vec3{-100 + 11, 50 - 54, 0}));
+
+    tapItem(0);
+    EXPECT_FALSE(hint->activeSelf());
+    f.tw.Advance(3.8);
+    EXPECT_FALSE(hint->activeSelf());
+    f.tw.Advance(0.3);
+    ASSERT_TRUE(hint->activeSelf());
+    EXPECT_EQ(hint->transform.position(), (Vec3{120 + 11, 50 - 54, 0}));
+
+    tapItem(1);
+    f.tw.Advance(6.0);
+    EXPECT_FALSE(hint->activeSelf()) << "nothing is left to tap";
+}
+
+// A tap before the first display pushes it back to 4 seconds after the tap.
+TEST(TapHintTest, ATapBeforeTheFirstDisplayStartsTheWaitAgain) {
+    ScreensFixture f;
+    engine::GameObject* item = f.tw->CreateGameObject("Item");
+    item->AddComponent<engine::BoxCollider2D>()->size = {40, 40};
+    auto* tap = item->AddComponent<MouseDown>();
+    engine::GameObject* hint = MakeTapHint(f, {tap}, {0, 0, 0});
+
+    f.tw.Advance(2.0);
+    f.tw.Tap(TestWorld::WorldToScreen({0, 0, 0}));  // the collider stays on: it can be tapped again
+    f.tw.Advance(2.5);
+    EXPECT_FALSE(hint->activeSelf()) << "the display from the first frame was not cancelled";
+    f.tw.Advance(1.6);
+    EXPECT_TRUE(hint->activeSelf());
 }
 
 // --- small level components
