@@ -113,7 +113,7 @@ std::string AppOptions::Usage() {
            "  --config FILE      services configuration (default content/services.json)\n"
            "  --scene FILE       start this content scene instead of the build's scene 0\n"
            "                     (the widget sandbox: --scene scenes/sandbox.json)\n"
-           "  --offline          behave as without a network connection\n"
+           "  --offline          behave as without a network connection (no remote configuration fetch)\n"
            "  --log FILE         also write the log to FILE\n"
            "  --trace-events     log every event emit and the listeners it reaches\n"
            "  --help             this text\n";

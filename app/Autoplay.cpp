@@ -9,6 +9,9 @@
 // consent form on the SDKs' overlay comes first: it answers the form, waits
 // out a rewarded countdown and presses the card's close.
 //
+// On the splash scene it answers the age dialog: it slides to an age and
+// presses continue.
+//
 // It counts a level as completed when a level-complete screen comes up; after
 // the requested number it presses Next once more and stops when the next
 // level has started, so a run that plays every level shows the wrap.
@@ -31,6 +34,7 @@
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/ConsentManager.h"
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -43,6 +47,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 
 namespace {
 
@@ -232,6 +237,23 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     UiManager* ui = UiManager::Instance.Get();
     GameManager* game = GameManager::Instance.Get();
     LevelManager* levels = LevelManager::Instance.Get();
+
+    // --- the age dialog: slide to an age, then continue
+    for (ConsentManager* consent : world.FindObjectsOfType<ConsentManager>()) {
+        if (!consent->isActiveAndEnabled()) continue;
+        engine::Button* go = consent->continueButton.Get();
+        if (go && go->interactable && go->isActiveAndEnabled()) {
+            s.Tap(CenterOf(go->gameObject()));
+            return;
+        }
+        engine::Slider* slider = consent->ageSlider.Get();
+        if (!slider || !slider->isActiveAndEnabled()) continue;
+        engine::Rect track = engine::RectTransform::ScreenRectOf(slider->gameObject());
+        s.Wait(kSettleFrames * 5);  // a person reads the dialog first
+        s.Drag({{track.x + 4, track.center().y}, {track.x + track.w * 0.27f, track.center().y}});
+        return;
+    }
+
     if (!ui || !game || !levels) return;  // still on the splash scene
     if (levelsToPlay <= 0 && levels->levelData)
         levelsToPlay = static_cast<int>(levels->levelData->levels.size());

@@ -1,5 +1,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 
+#include <optional>
+
 #include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdmobRectBanner.h"
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
@@ -9,11 +11,21 @@
 #include "engine/core/World.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Network.h"
+#include "engine/device/PlayerPrefs.h"
+#include "remoteconfig/Runtime/RemoteConfigManager.h"
 
 namespace {
 
 constexpr double kNoRewardPanelSeconds = 1.5;
 constexpr double kConnectivityPanelDelay = 1.0;
+constexpr float kAdapterStartStaggerSeconds = 3.0f;  // real time
+constexpr const char* kConsentPref = "consent";
+
+// A remote network value names a NetworkType only when it is 0, 1 or 2.
+std::optional<AdsManager::NetworkType> NetworkFromRemote(int64_t value) {
+    if (value < 0 || value > static_cast<int64_t>(AdsManager::NetworkType::Applovin)) return std::nullopt;
+    return static_cast<AdsManager::NetworkType>(value);
+}
 
 // An adapter without static interstitials (the house ads) says so with
 // NotImplementedError; for the walk that is "not available", not the end.
@@ -98,10 +110,18 @@ void AdsManager::Awake() {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
     LoadMainScene();
+    // Never removed: a facade that is gone lets the calls pass.
+    engine::Ref<AdsManager> self(this);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back(
+        [self](const std::shared_ptr<RemoteConfigObject>& config) {
+            if (self) self->OnFirebaseRemoteConfigLoaded(config);
+        });
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.push_back(
+        [self](const std::shared_ptr<RemoteConfigObject>& config) {
+            if (self) self->OnFirebaseRemoteConfigUpdated(config);
+        });
     // The ads start-up's house-ad step, once every object of the scene exists.
     Invoke("StartCrossPromotion", 0);
-    // The remote-configuration subscription (loaded and updated
-    // notifications) joins here, after LoadMainScene.
 }
 
 void AdsManager::LoadMainScene() {
@@ -128,6 +148,125 @@ void AdsManager::LoadSceneOnAppOpenCloseOnStart() {
     if (splashSceneSwitch != SplashSceneSwitcher::Enable) return;
     CancelInvoke("LoadScene");
     LoadScene();
+}
+
+// --- start-up from the remote values
+
+void AdsManager::OnFirebaseRemoteConfigLoaded(
+    const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig) {
+    FirebaseRemoteConfigObject = firebaseRemoteConfig;
+    SetAdNetworkValues(firebaseRemoteConfig, true);
+    InternetConnectivity(firebaseRemoteConfig);
+}
+
+void AdsManager::OnFirebaseRemoteConfigUpdated(
+    const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig) {
+    SetAdNetworkValues(firebaseRemoteConfig, false);
+    InternetConnectivity(firebaseRemoteConfig);
+}
+
+void AdsManager::SetAdNetworkValues(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig,
+                                    bool initAds) {
+    // The set of keys is asked anew for each value, as the client may change between reads.
+    auto has = [&](const std::string& key) {
+        return firebaseRemoteConfig && firebaseRemoteConfig->Keys().contains(key);
+    };
+    auto network = [&](const std::string& key, NetworkType& target) {
+        if (!has(key)) return;
+        if (auto value = NetworkFromRemote(firebaseRemoteConfig->GetValue(key).LongValue())) target = *value;
+    };
+    network(bannerRemoteConfigId, bannerNetworkType);
+    network(interstitialRemoteConfigId, interstitialNetworkType);
+    network(rewardRemoteConfigId, rewardedNetworkType);
+    network(appOpenRemoteConfigId, appOpenNetworkType);
+    // Rewritten on every pass: without the key the banner is a standard one.
+    bannerType = has(adaptiveBannerRemoteConfigId) &&
+                         firebaseRemoteConfig->GetValue(adaptiveBannerRemoteConfigId).BooleanValue()
+                     ? BannerType::Adaptive
+                     : BannerType::Banner;
+    if (initAds) InitializingAds();
+}
+
+void AdsManager::InternetConnectivity(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig) {
+    if (!firebaseRemoteConfig) return;
+    if (firebaseRemoteConfig->Keys().contains(internetConnectivity))
+        internetConnectivityState = firebaseRemoteConfig->GetValue(internetConnectivity).BooleanValue();
+}
+
+void AdsManager::InitializingAds() {
+    isReadyToShowAppOpen = true;
+    engine::Ref<AdsManager> self(this);
+    OnLoadSceneOnAppOpenCloseOnStart.AddListener([self] {
+        if (self) self->LoadSceneOnAppOpenCloseOnStart();
+    });
+    switch (userConsent) {
+        case UserConsent::ShowConsent:
+            if (engine::PlayerPrefs::GetInt(kConsentPref, 0) >= 1) {
+                InitializeAds();
+                return;
+            }
+            if (!consentDialogue) {
+                engine::Log::Error(
+                    "AdsManager : no consentDialogue set, the ads wait for a consent never asked");
+                return;
+            }
+            // At the root of the current scene: a scene load takes it along.
+            engine::Instantiate(*consentDialogue);
+            return;
+        case UserConsent::None:
+            InitializeAds();
+            return;
+    }
+}
+
+void AdsManager::OnConsentUser(bool consentStatus, int32_t userAge) {
+    if (!consentStatus) return;
+    if (RefuseWithoutAccount()) return;
+    engine::PlayerPrefs::SetInt(kConsentPref, 1);
+    _userAge = userAge;
+    engine::Log::Info("AdsManager : consent stored (age " + std::to_string(userAge) + ")");
+    InitializeAds();
+}
+
+void AdsManager::InitializeAds() {
+    if (_isAllAdsProviderAdded) return;
+    // Adapters that joined earlier (the house ads) go behind the networks':
+    // they fill only when no network does, and they are started already.
+    std::vector<ProviderSlot> earlier = std::move(_adsProviders);
+    _adsProviders.clear();
+    AddAdapterNamed(primaryAdapterTypeName);
+    AddAdapterNamed(mediationAdapterTypeName);
+    const size_t created = _adsProviders.size();
+    for (ProviderSlot& slot : earlier) _adsProviders.push_back(std::move(slot));
+    _isAllAdsProviderAdded = true;
+    StartCoroutine(InitializeAdEnumerator(created));
+}
+
+void AdsManager::AddAdapterNamed(const std::string& typeName) {
+    const engine::TypeDesc* desc = engine::TypeRegistry::Global().Find(typeName);
+    if (!desc || !desc->create) {
+        engine::Log::Error("AdsManager : no adapter type " + typeName + " is registered; it is left out");
+        return;
+    }
+    std::unique_ptr<engine::Component> component = desc->create();
+    auto* provider = dynamic_cast<IAdsProvider*>(component.get());
+    if (!provider) {
+        engine::Log::Error("AdsManager : " + typeName + " is no ad adapter; it is left out");
+        return;
+    }
+    gameObject()->AttachComponent(std::move(component), true);
+    AddAdsProvider(provider);
+}
+
+engine::Routine AdsManager::InitializeAdEnumerator(size_t count) {
+    // By index into the list, whose first `count` slots are the adapters to
+    // start; a destroyed one is skipped.
+    for (size_t i = 0; i < count && i < _adsProviders.size(); ++i) {
+        const ProviderSlot& slot = _adsProviders[i];
+        if (slot.tracked && !slot.object) continue;
+        slot.provider->Initialize();
+        co_await engine::WaitForSecondsRealtime{kAdapterStartStaggerSeconds};
+    }
 }
 
 void AdsManager::StartCrossPromotion() {

@@ -9,6 +9,14 @@
 // The outcome of an ad request reaches the caller only through the callbacks
 // (see IAdsProvider); when no adapter can serve a request none fires.
 // Requests are refused with "No Account Selected!" while accountName is None.
+//
+// Start-up: the facade subscribes to the remote configuration's loaded and
+// updated notifications when it is created. Each notification rewrites the
+// per-format networks and the banner type from the remote values; a loaded
+// one also runs the consent gate and, once consent is there, creates the
+// network adapters on the facade's own object (once per run), ahead of any
+// adapter that joined earlier (the house ads), and starts them 3 seconds of
+// real time apart.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +31,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Event.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/time/Routine.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
 
 namespace engine {
@@ -66,6 +75,8 @@ class AdsManager : public engine::Component {
     // registered type name; the facade reaches its LoadAdsPlacements,
     // ShowRectBanner and HideRectBanner as registered operations.
     static inline std::string primaryAdapterTypeName = "AdMobAdsProvider";
+    // The mediation network's adapter, created second; MRecBanner looks for it too.
+    static inline std::string mediationAdapterTypeName = "MaxAdsProvider";
 
     // --- authored settings of the primary network
     std::string admobBannerID;
@@ -140,6 +151,13 @@ class AdsManager : public engine::Component {
 
     void Awake() override;
 
+    // --- start-up
+    // Called by the consent dialog with the chosen age. Without an account the
+    // consent is refused with "No Account Selected!" and not stored.
+    void OnConsentUser(bool consentStatus, int32_t userAge);
+    // The age given in the consent dialog in this run; 0 when not asked.
+    int32_t GetUserCurrentAge() const { return _userAge; }
+
     // --- adapters
     // Appends an adapter; the list order is the routing order. The adapter
     // must outlive the facade, or be a component (dead ones are skipped).
@@ -186,6 +204,9 @@ class AdsManager : public engine::Component {
     void LoadScene();
     void LoadSceneOnAppOpenCloseOnStart();
     void ShowInternetConnectivityPanel();
+    // The subscribers to RemoteConfigManager's two notifications.
+    void OnFirebaseRemoteConfigLoaded(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
+    void OnFirebaseRemoteConfigUpdated(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
     // The house-ad step of the ads start-up: the house-ad adapter joins the
     // list last (a house ad fills when no network does) and the house-ad
     // loading chain starts. Nothing happens without a data address in the
@@ -196,13 +217,27 @@ class AdsManager : public engine::Component {
     // Read-outs for tests and the adapters.
     engine::Ref<engine::GameObject> internetConnectivityPanel() const { return _internetConnectivityPanel; }
     bool checkSceneIsAlreadyInLoading() const { return _checkSceneIsAlreadyInLoading; }
-    int32_t userAge() const { return _userAge; }
     bool isAllAdsProviderAdded() const { return _isAllAdsProviderAdded; }
+
+    // A live component of the facade's object registered under typeName, or null.
+    engine::Component* FindComponentNamed(const std::string& typeName) const;
 
     // The printable name of an adapter in the log lines.
     static std::string ProviderName(const IAdsProvider* provider);
 
   private:
+    // The remote values for the networks and the banner type; a value that
+    // does not read as the wanted type throws and ends the caller there.
+    void SetAdNetworkValues(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig, bool initAds);
+    void InternetConnectivity(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
+    void InitializingAds();
+    void InitializeAds();
+    // Starts the first `count` adapters of the list, 3 seconds of real time apart.
+    engine::Routine InitializeAdEnumerator(size_t count);
+    // Adds the registered component typeName to this object as an adapter;
+    // an unknown name or a component that is no adapter gets an error line.
+    void AddAdapterNamed(const std::string& typeName);
+
     struct ProviderSlot {
         IAdsProvider* provider = nullptr;
         // Set when the adapter is a world object: the slot is dead once it is destroyed.
@@ -212,8 +247,6 @@ class AdsManager : public engine::Component {
 
     // True (after the error line) when the account refuses the request.
     bool RefuseWithoutAccount() const;
-    // A live component of this object registered under typeName, or null.
-    engine::Component* FindComponentNamed(const std::string& typeName) const;
     // Calls a registered parameterless operation of the primary adapter on
     // this object, turning null-reference failures into a log line when asked.
     bool CallPrimaryAdapter(const char* operation, bool catchNullReference);

@@ -4,19 +4,6 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
-namespace {
-
-bool HasMediationAdapter(const AdsManager& facade) {
-    for (const auto& c : facade.gameObject()->components()) {
-        if (c->IsDestroyed()) continue;
-        const engine::TypeDesc* desc = engine::TypeRegistry::Global().Of(*c);
-        if (desc && desc->name == MRecBanner::mediationAdapterTypeName) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void MRecBanner::Describe(engine::TypeInfo<MRecBanner>& t) {
     t.Field("rectBannerPosition", &MRecBanner::rectBannerPosition);
     t.Operation("ShowHideBanner", &MRecBanner::ShowHideBanner);
@@ -27,7 +14,7 @@ void MRecBanner::OnEnable() {
     Instance = this;
     try {
         // Before the ads start-up there is no mediation adapter and no rectangle.
-        if (!HasMediationAdapter(*AdsManager::Instance)) return;
+        if (!AdsManager::Instance->FindComponentNamed(AdsManager::mediationAdapterTypeName)) return;
         auto value = static_cast<int>(rectBannerPosition);
         if (value >= 0 && value <= static_cast<int>(RectBannerPosition::BottomRight))
             _position = rectBannerPosition;

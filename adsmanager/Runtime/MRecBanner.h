@@ -36,8 +36,6 @@ class MRecBanner : public engine::Component {
         std::function<void(const std::string& adUnitId)> HideMRec;
     };
     static inline MediationRectSdk mediationSdk;
-    // The mediation adapter, looked for on the facade's object by registered type name.
-    static inline std::string mediationAdapterTypeName = "MaxAdsProvider";
 
     RectBannerPosition rectBannerPosition = RectBannerPosition::TopCenter;
 

@@ -130,5 +130,15 @@ void RemoteConfigManager::Raise(const std::vector<ConfigCallback>& event, const 
     if (event.empty()) return;
     // A callback that subscribes another one does not change this round.
     auto callbacks = event;
-    for (auto& callback : callbacks) callback(config);
+    // Each subscriber in its own error boundary: one that fails (a remote
+    // value that does not read as its type) stops there with its error line,
+    // and neither the others nor this step (the retry, the update listener)
+    // are cut short by it.
+    for (auto& callback : callbacks) {
+        try {
+            callback(config);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("Remote Config: a subscriber failed: ") + e.what());
+        }
+    }
 }

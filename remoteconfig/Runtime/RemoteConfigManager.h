@@ -30,7 +30,9 @@ class RemoteConfigManager : public engine::Component {
     using ConfigObject = std::shared_ptr<sdk::remoteconfig::RemoteConfig>;
     using ConfigCallback = std::function<void(const ConfigObject& firebaseRemoteConfig)>;
 
-    // Add callbacks directly; raised synchronously, in order of addition.
+    // Add callbacks directly; raised synchronously, in order of addition. A
+    // callback that throws gets an error line; the others and the step that
+    // raised the notification go on.
     static inline std::vector<ConfigCallback> FirebaseRemoteConfigLoadedEvent;
     static inline std::vector<ConfigCallback> FirebaseRemoteConfigUpdatedEvent;
 

@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/data/JsonText.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/remoteconfig/ParameterTemplate.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kLogPrefix = "RemoteConfig client: ";
 constexpr int kKeptFormat = 1;
+constexpr const char* kNoNetwork = "no network connection";
 
 std::mutex g_instancesMutex;
 std::shared_ptr<RemoteConfig> g_default;
@@ -220,6 +222,15 @@ Task<bool> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
         task.Fail(_info.lastFetchError);
         return task;
     }
+    if (engine::Network::ForcedOffline()) {
+        // As on a phone without network: whatever the URL, the source is out of reach.
+        _info.lastFetchStatus = ConfigInfo::LastFetchStatus::Failure;
+        _info.lastFetchFailureReason = ConfigInfo::FetchFailureReason::Error;
+        _info.lastFetchError = kNoNetwork;
+        engine::Log::Info(std::string(kLogPrefix) + "fetch failed: " + _info.lastFetchError);
+        task.Fail(_info.lastFetchError);
+        return task;
+    }
     _inFlight = task;
     std::string url = ResolvedUrl();
     engine::HttpOptions options;
@@ -331,6 +342,10 @@ void RemoteConfig::StartCheck() {
     using Error = ConfigUpdateEventArgs::RemoteConfigError;
     if (_settings.templateUrl.empty()) {
         OnCheckAnswer(false, Error::ConfigUpdateUnavailable, {});
+        return;
+    }
+    if (engine::Network::ForcedOffline()) {
+        OnCheckAnswer(false, Error::ConfigUpdateStreamError, {});
         return;
     }
     _checking = true;

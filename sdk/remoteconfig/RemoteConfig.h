@@ -11,6 +11,8 @@
 // earlier one. The real-time update listener checks the source every
 // `realtimeCheckSeconds` of real time (driven by the frame loop) and reports
 // the keys that changed, fetching them as it does so, or an error kind.
+// With the network forced off (--offline) fetches and checks fail without
+// asking the source, file URLs included, as a phone without network would.
 //
 // Main thread only: every result and listener call arrives there, through
 // the MainThreadQueue. The transfers run on the worker pool.

@@ -3,8 +3,13 @@
 #include "Assets/Script/ItemsButton.h"
 #include "Assets/Script/SelectionData.h"
 #include "ScreensFixture.h"
+#include "analytics/Runtime/AnalyticsManager.h"
 #include "engine/data/Prefab.h"
 #include "engine/haptics/Haptics.h"
+#include "remoteconfig/Runtime/RemoteConfigManager.h"
+#include "sdk/ServicesConfig.h"
+#include "sdk/remoteconfig/RemoteConfig.h"
+#include "tests/engine/device/TestDir.h"
 
 namespace {
 
@@ -84,6 +89,47 @@ TEST(UiManagerCadence, ReadOnceOnTheFirstFrame) {
     f.SetRemoteNextAd("1");
     f.tw.Frames(3);
     EXPECT_EQ(f.ui->nextAd(), 2);
+}
+
+// The whole road of a remote value: the template fetched by the remote
+// configuration, handed to the facade with the loaded notification, read by
+// the screens when they open.
+TEST(UiManagerCadence, ATemplateNextAdOfOneAsksForAnInterstitialAfterEveryCompletion) {
+    struct Services {
+        engine::testutil::TestDir dir;
+        Services() {
+            engine::testutil::WriteText(dir / "template.json",
+                                        R"({"parameters": {"nextAd": {"defaultValue": {"value": "1"}}}})");
+            sdk::ServicesConfig::Set(
+                {{"remoteConfig",
+                  {{"templateUrl", "file://" + (dir / "template.json").string()}, {"dataFile", ""}}}});
+            Reset();
+        }
+        ~Services() {
+            Reset();
+            sdk::ServicesConfig::Set(nlohmann::json::object());
+        }
+        static void Reset() {
+            sdk::remoteconfig::RemoteConfig::ResetDefaultInstance();
+            AnalyticsManager::ResetClassState();
+            RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();
+            RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.clear();
+        }
+    } services;
+    ScreensFixture f(1);
+    f.ui->SetEnabled(false);  // the main scene opens after the values arrived
+    f.tw->CreateGameObject("RemoteConfigManager")->AddComponent<RemoteConfigManager>();
+    AnalyticsManager::OnFirebaseInitialized.Invoke();
+    ASSERT_TRUE(f.tw.RunUntil([&] { return f.adsManager->FirebaseRemoteConfigObject != nullptr; }));
+    f.ui->SetEnabled(true);
+    f.Begin();
+    EXPECT_EQ(f.ui->nextAd(), 1);
+
+    Level level = ScreensFixture::MakeLevel(1);
+    for (int completion = 1; completion <= 3; ++completion) {
+        f.ui->ShowLevelComplete(level);
+        EXPECT_EQ(f.ads.interstitials, completion);
+    }
 }
 
 // --- level-complete screen choice

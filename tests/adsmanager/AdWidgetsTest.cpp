@@ -1,10 +1,16 @@
-// The medium-rectangle widgets' enabling and disabling, and the no-internet
-// panel's own behaviour.
+// The ad widgets: the medium-rectangle widgets' enabling and disabling, the
+// no-internet panel's own behaviour, the rewarded button, the consent dialog
+// and the store-page button.
 #include <gtest/gtest.h>
 
 #include "AdsTestSupport.h"
+#include "adsmanager/Runtime/ConsentManager.h"
+#include "adsmanager/Runtime/GameUpdate.h"
 #include "adsmanager/Runtime/InternetConnectivity.h"
+#include "adsmanager/Runtime/RewardedButton.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
+#include "engine/device/PlayerPrefs.h"
 
 namespace {
 
@@ -106,6 +112,157 @@ TEST(InternetConnectivityWidget, PanelHidesItselfInItsFirstFrameWhileTheCheckIsO
     EXPECT_TRUE(panel->activeSelf());
     w.tw().Frame();
     EXPECT_FALSE(panel->activeSelf());
+}
+
+}  // namespace
+
+// --- rewarded button, consent dialog, store page
+
+namespace {
+
+struct PrefsCleared {
+    PrefsCleared() { engine::PlayerPrefs::DeleteAll(); }
+    ~PrefsCleared() { engine::PlayerPrefs::DeleteAll(); }
+};
+
+// A facade whose rewarded ads come from one scripted network adapter.
+struct RewardedScene {
+    AdsWorld w;
+    PrefsCleared prefs;
+    adstest::NetworkProvider network{"primary", AdsManager::NetworkType::Admob};
+    AdsManager* ads = w.MakeFacade({{"accountName", "GooglePlay"},
+                                    {"rewardedNetworkType", "Admob"},
+                                    {"noRewardAdPanel", "asset:templates/no_reward_panel.json"}});
+    RewardedScene() {
+        ads->AddAdsProvider(&network);
+        network.completeOnShow = "Rewarded Completed";
+    }
+    engine::GameObject* Button(const nlohmann::json& fields, bool withButton = true) {
+        nlohmann::json components = nlohmann::json::array();
+        if (withButton) components.push_back({{"type", "Button"}});
+        components.push_back({{"type", "RewardedButton"}, {"fields", fields}});
+        nlohmann::json obj = {{"name", "Unlock"}, {"components", components}};
+        return w.tw()->Instantiate(engine::Prefab{"unlock.json", "Unlock", obj});
+    }
+    bool PanelShown() { return w.tw()->Find("/AdsManager/NoRewardPanel") != nullptr; }
+};
+
+TEST(RewardedButtonWidget, AnUnlockStoredOrAuthoredHidesItAtOnceWithoutAskingForAnAd) {
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored" : "authored");
+        RewardedScene s;
+        if (stored) engine::PlayerPrefs::SetInt("unlock_brush", 1);
+        nlohmann::json fields = {{"prefName", "unlock_brush"}, {"isItemUnlocked", !stored}};
+        engine::GameObject* g = s.Button(fields);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->activeSelf());
+        EXPECT_TRUE(g->GetComponent<RewardedButton>()->isItemUnlocked);
+        EXPECT_TRUE(s.network.calls.empty());
+    }
+}
+
+TEST(RewardedButtonWidget, AClickWithoutAReadyAdShowsThePanelAndOneWithAnAdUnlocksForGood) {
+    RewardedScene s;
+    engine::GameObject* g = s.Button({{"prefName", "unlock_brush"}});
+    auto* widget = g->GetComponent<RewardedButton>();
+    ASSERT_TRUE(widget->itemButton());
+
+    widget->itemButton()->Click();
+    EXPECT_TRUE(s.PanelShown());
+    EXPECT_TRUE(g->activeSelf());
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("unlock_brush"));
+
+    s.network.rewardedReady = true;
+    widget->itemButton()->Click();
+    EXPECT_EQ(s.network.Count("ShowRewardedAd"), 1);
+    EXPECT_FALSE(g->activeSelf());
+    EXPECT_TRUE(widget->isItemUnlocked);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("unlock_brush"), 1);
+}
+
+TEST(RewardedButtonWidget, EnabledAgainWhileLockedAClickStillAsksOnce) {
+    RewardedScene s;
+    engine::GameObject* g = s.Button({{"prefName", "unlock_brush"}});
+    g->SetActive(false);
+    g->SetActive(true);
+    g->GetComponent<RewardedButton>()->itemButton()->Click();
+    EXPECT_EQ(s.network.Count("CheckRewardIsAvailable"), 1);
+}
+
+TEST(RewardedButtonWidget, WithoutAButtonItSaysSo) {
+    RewardedScene s;
+    s.Button({{"prefName", "unlock_brush"}}, false);
+    EXPECT_TRUE(s.w.tw().log().ContainsError("the object carries no Button"));
+}
+
+// A dialog built in code: label, continue button, the widget.
+struct Dialog {
+    engine::GameObject* root;
+    engine::Text* label;
+    engine::Button* go;
+    ConsentManager* consent;
+    explicit Dialog(engine::World& world) {
+        root = world.CreateGameObject("ConsentDialog");
+        label = world.CreateGameObject("Age", root)->AddComponent<engine::Text>();
+        go = world.CreateGameObject("Continue", root)->AddComponent<engine::Button>();
+        go->interactable = false;
+        consent = root->AddComponent<ConsentManager>();
+        consent->ageCounter = label;
+        consent->continueButton = go;
+        consent->consentDialogue = root;
+    }
+};
+
+TEST(ConsentDialog, TheSliderShowsTheRealValuePassesItCutAndGatesContinue) {
+    struct Case {
+        float value;
+        const char* label;
+        int32_t age;
+        bool clickable;
+    };
+    AdsWorld w;
+    Dialog d(w.tw().world());
+    for (const Case& c : {Case{12.6f, "12.6 Year(s) old", 12, true}, Case{0, "0 Year(s) old", 0, false},
+                          Case{30, "30 Year(s) old", 30, true}, Case{0.4f, "0.4 Year(s) old", 0, true},
+                          Case{-4.5f, "-4.5 Year(s) old", -4, false}}) {
+        SCOPED_TRACE(c.label);
+        d.consent->OnSliderValueChange(c.value);
+        EXPECT_EQ(d.label->text, c.label);
+        EXPECT_EQ(d.consent->userAge(), c.age);
+        EXPECT_EQ(d.go->interactable, c.clickable);
+    }
+}
+
+TEST(ConsentDialog, ContinueHandsTheAgeToTheFacadeAndHidesTheDialogEvenWhenRefused) {
+    for (const char* account : {"GooglePlay", "None"}) {
+        SCOPED_TRACE(account);
+        AdsWorld w;
+        PrefsCleared prefs;
+        AdsManager* ads = w.MakeFacade({{"accountName", account}, {"userConsent", "ShowConsent"}});
+        Dialog d(w.tw().world());
+        d.consent->OnSliderValueChange(19);
+        d.consent->OnConsentButtonPressed();
+        EXPECT_FALSE(d.root->activeSelf());
+        bool accepted = std::string(account) != "None";
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("consent"), accepted ? 1 : 0);
+        EXPECT_EQ(ads->GetUserCurrentAge(), accepted ? 19 : 0);
+        EXPECT_EQ(w.tw().log().ContainsError("No Account Selected!"), !accepted);
+    }
+}
+
+TEST(ConsentDialog, LinksOpenTheFacadesAddressesAndTheUpdateButtonTheStorePage) {
+    AdsWorld w;
+    w.MakeFacade({{"privacyPolicyLink", "https://example.org/privacy"},
+                  {"termOfUseLink", "https://example.org/terms"}});
+    Dialog d(w.tw().world());
+    auto* update = d.root->AddComponent<GameUpdate>();
+    engine::Device::ClearOpenedUrls();
+    d.consent->OnPrivacyPolicyButtonClicked();
+    d.consent->OnTermsOfUserButtonClicked();
+    update->OnUpdateButtonPressed();
+    EXPECT_EQ(engine::Device::OpenedUrls(),
+              (std::vector<std::string>{"https://example.org/privacy", "https://example.org/terms",
+                                        "market://details?id=" + engine::Device::Identifier()}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "AdsTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "engine/data/TypeRegistry.h"
+#include "tests/sdk/remoteconfig/TemplateServer.h"
 
 namespace adstest {
 
@@ -29,7 +32,7 @@ AdsWorld::AdsWorld(int sceneCount) {
     MRecBanner::Instance = nullptr;
     AdmobRectBanner::Instance = nullptr;
     AdsManager::primaryAdapterTypeName = "FakePrimaryAdapter";
-    MRecBanner::mediationAdapterTypeName = "FakeMediationAdapter";
+    AdsManager::mediationAdapterTypeName = "FakeMediationAdapter";
     engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
 }
 
@@ -39,7 +42,7 @@ AdsWorld::~AdsWorld() {
     MRecBanner::Instance = nullptr;
     AdmobRectBanner::Instance = nullptr;
     AdsManager::primaryAdapterTypeName = "AdMobAdsProvider";
-    MRecBanner::mediationAdapterTypeName = "MaxAdsProvider";
+    AdsManager::mediationAdapterTypeName = "MaxAdsProvider";
     engine::Network::SetOverride(std::nullopt);
 }
 
@@ -47,6 +50,20 @@ AdsManager* AdsWorld::MakeFacade(const nlohmann::json& fields, const std::string
     nlohmann::json object = {{"name", name}, {"components", {{{"type", "AdsManager"}, {"fields", fields}}}}};
     engine::GameObject* g = (*_tw)->Instantiate(engine::Prefab{"facade.json", name, object});
     return g ? g->GetComponent<AdsManager>() : nullptr;
+}
+
+std::shared_ptr<sdk::remoteconfig::RemoteConfig> AdsWorld::Config(
+    const std::map<std::string, std::string>& values) {
+    std::string rel = "remote/template_" + std::to_string(++_configs) + ".json";
+    _content.Write(rel, scrubtest::TemplateText(values));
+    sdk::remoteconfig::RemoteConfig::Settings settings;
+    settings.templateUrl = "file://" + (_content.path() / rel).string();
+    auto config = sdk::remoteconfig::RemoteConfig::Create(settings);
+    auto fetch = config->FetchAsync(std::chrono::seconds(0));
+    EXPECT_TRUE(_tw->RunUntil([&] { return fetch.IsCompleted(); })) << "the template fetch never ended";
+    EXPECT_FALSE(fetch.IsFaulted()) << fetch.Error();
+    config->ActivateAsync();
+    return config;
 }
 
 bool NetworkProvider::Show(const std::string& call, bool eligible, bool& ready, AdCallback& complete) {
@@ -134,3 +151,5 @@ MediationRectRecorder::~MediationRectRecorder() {
 
 ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakePrimaryAdapter, "FakePrimaryAdapter")
 ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakeMediationAdapter, "FakeMediationAdapter")
+ENGINE_REGISTER_COMPONENT_NAMED(adstest::ScriptedPrimaryAdapter, "ScriptedPrimaryAdapter")
+ENGINE_REGISTER_COMPONENT_NAMED(adstest::ScriptedMediationAdapter, "ScriptedMediationAdapter")

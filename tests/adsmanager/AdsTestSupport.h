@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Network.h"
+#include "sdk/remoteconfig/RemoteConfig.h"
 
 namespace adstest {
 
@@ -59,10 +61,14 @@ class AdsWorld {
     // A facade object built from authored fields, as a scene file would.
     AdsManager* MakeFacade(const nlohmann::json& fields, const std::string& name = "AdsManager");
     bool MainSceneLoaded() { return (*_tw)->Find("/MainMarker") != nullptr; }
+    // A configuration object whose activated values are `values` (fetched
+    // from a template file of this content folder).
+    std::shared_ptr<sdk::remoteconfig::RemoteConfig> Config(const std::map<std::string, std::string>& values);
 
   private:
     TempContent _content;
     std::unique_ptr<engine::test::TestWorld> _tw;
+    int _configs = 0;
 };
 
 // Follows the binding rule of a network adapter: every operation but
@@ -129,6 +135,17 @@ struct FakePrimaryAdapter : engine::Component {
 // Present on the facade's object in place of the mediation adapter.
 struct FakeMediationAdapter : engine::Component {
     static void Describe(engine::TypeInfo<FakeMediationAdapter>&) {}
+};
+
+// Network adapters as components, as the facade's start-up creates them by
+// registered type name ("ScriptedPrimaryAdapter", "ScriptedMediationAdapter").
+struct ScriptedPrimaryAdapter : engine::Component, NetworkProvider {
+    ScriptedPrimaryAdapter() : NetworkProvider("primary", AdsManager::NetworkType::Admob) {}
+    static void Describe(engine::TypeInfo<ScriptedPrimaryAdapter>&) {}
+};
+struct ScriptedMediationAdapter : engine::Component, NetworkProvider {
+    ScriptedMediationAdapter() : NetworkProvider("mediation", AdsManager::NetworkType::Applovin, false) {}
+    static void Describe(engine::TypeInfo<ScriptedMediationAdapter>&) {}
 };
 
 // Records the mediation SDK's rectangle calls while alive.

@@ -57,7 +57,7 @@ class MaxAdsProviderTest : public ::testing::Test {
         Analytics::Reset();
         Analytics::SetAnalyticsCollectionEnabled(true);
         _world = std::make_unique<adstest::AdsWorld>();
-        MRecBanner::mediationAdapterTypeName = "MaxAdsProvider";
+        AdsManager::mediationAdapterTypeName = "MaxAdsProvider";
     }
     void TearDown() override {
         _world.reset();

@@ -283,6 +283,8 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
         return std::count_if(names.begin(), names.end(),
                              [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
     };
+    // A fresh data folder: the age dialog comes up once on the splash scene.
+    EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
     // Eight normal complete screens (one after the new-tool panel) and the
@@ -290,6 +292,8 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     // covers it, and the shot is named after the card.
     EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
+    // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
+    EXPECT_EQ(count("_Ad_Interstitial.png"), 4);
     // The erase and restore levels also show the moment their picture is finished.
     EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
 }

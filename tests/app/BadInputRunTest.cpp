@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\"value\": \"abc\"");
                      },
                      0,
-                     {},
+                     {"UiManager: remote value nextAd 'abc' is not a whole number"},
                      "Level_1_Completed"},
         // A build without its main scene cannot go on.
         BadInputCase{"BuildWithoutMainScene",

@@ -1,6 +1,6 @@
 // The shipped build started in process on the test backend, for the tests
 // that play it through pointer events: a scratch data folder and the start
-// from the splash scene with a chosen stored level.
+// from the splash scene with a chosen stored level, the age dialog up.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "adsmanager/Runtime/ConsentManager.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
@@ -37,6 +38,12 @@ inline void StartBuild(engine::test::TestWorld& tw, const std::filesystem::path&
     ASSERT_TRUE(tw->LoadBuild("build.json"));
     tw->LoadScene(0);
     tw.Frame();
+    // The age dialog comes with the first remote-configuration notification,
+    // which arrives on the wall clock: wait for it on the splash scene, as it
+    // comes on a phone, rather than race ahead and have it open over the main
+    // menu. Left unanswered, it goes with the splash scene and the ads stay off.
+    ASSERT_TRUE(tw.RunUntil([&] { return tw->FindObjectOfType<ConsentManager>() != nullptr; }))
+        << "no age dialog on the splash scene";
     // The sound controller normally comes with the splash scene; a build
     // without it still gets one so the game's feedback calls have a target.
     if (!GameSfxController::Instance) {

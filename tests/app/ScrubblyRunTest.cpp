@@ -1,10 +1,13 @@
 // Runs the built scrubbly binary: a headless fast run of the sandbox with
-// screenshots, bad options, and (when Xvfb is there) the windowed click test.
+// screenshots, the age dialog and --offline on a data folder over several
+// runs, bad options, and (when Xvfb is there) the windowed click test.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/device/Png.h"
 
@@ -39,7 +42,7 @@ class ScrubblyRun : public ::testing::Test {
 TEST_F(ScrubblyRun, HeadlessFastRunEndsOnTimeWithScreenshots) {
     fs::path shots = dir / "shots";
     ASSERT_EQ(RunScrubbly("--headless --fast --seconds 2 --scene scenes/sandbox.json --screenshots " +
-                  shots.string() + " --data-dir " + (dir / "data").string()),
+                          shots.string() + " --data-dir " + (dir / "data").string()),
               0);
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(shots))
@@ -55,12 +58,71 @@ TEST_F(ScrubblyRun, HeadlessFastRunEndsOnTimeWithScreenshots) {
     EXPECT_EQ(pixels->height, 960);
 }
 
+// One autoplay run of the shipped build on a data folder: its log and the
+// names of its screenshots.
+struct RunRecord {
+    int status;
+    std::string log;
+    std::vector<std::string> shots;
+    bool Shot(const std::string& fragment) const {
+        for (const std::string& s : shots)
+            if (s.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+};
+
+RunRecord AutoplayRun(const fs::path& dir, const std::string& tag, const std::string& extra = "") {
+    fs::path shots = dir / ("shots-" + tag), log = dir / ("log-" + tag + ".txt");
+    RunRecord r;
+    r.status = RunScrubbly("--headless --fast --autoplay --seconds 14 --screenshots " + shots.string() +
+                           " --data-dir " + (dir / "data").string() + " --log " + log.string() + " " + extra);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.log = text.str();
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(shots, ec)) r.shots.push_back(e.path().filename().string());
+    return r;
+}
+
+TEST_F(ScrubblyRun, AFreshDataFolderAsksTheAgeOnceAndLaterRunsRememberTheAnswer) {
+    RunRecord first = AutoplayRun(dir, "first");
+    ASSERT_EQ(first.status, 0) << first.log;
+    EXPECT_TRUE(first.Shot("_AgeDialog")) << first.log;
+    EXPECT_NE(first.log.find("AdsManager : consent stored"), std::string::npos) << first.log;
+    EXPECT_NE(first.log.find("Remote Config: Remote data loaded"), std::string::npos) << first.log;
+
+    RunRecord second = AutoplayRun(dir, "second");
+    ASSERT_EQ(second.status, 0) << second.log;
+    EXPECT_FALSE(second.Shot("AgeDialog"));
+    EXPECT_EQ(second.log.find("consent stored"), std::string::npos) << second.log;
+
+    // Without network the values of the earlier runs answer.
+    RunRecord offline = AutoplayRun(dir, "offline", "--offline");
+    ASSERT_EQ(offline.status, 0) << offline.log;
+    EXPECT_EQ(offline.log.find("Remote Config: Remote data loaded"), std::string::npos) << offline.log;
+    EXPECT_NE(offline.log.find("Remote Config: Data loaded from previous state..."), std::string::npos)
+        << offline.log;
+}
+
+TEST_F(ScrubblyRun, AFirstRunOfflineGetsNoRemoteValuesAndStillAsksTheAge) {
+    RunRecord r = AutoplayRun(dir, "offline", "--offline");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.log.find("Remote Config: Remote data loaded"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RemoteConfig client: fetch failed: no network connection"), std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("Remote Config: Data not loaded or not available yet..."), std::string::npos)
+        << r.log;
+    EXPECT_TRUE(r.Shot("_AgeDialog"));
+}
+
 TEST_F(ScrubblyRun, BadOptionsFailAndHelpSucceeds) {
     EXPECT_EQ(RunScrubbly("--help"), 0);
     EXPECT_EQ(RunScrubbly("--no-such-option"), 2);
     EXPECT_EQ(RunScrubbly("--headless --seconds"), 2);
     EXPECT_NE(RunScrubbly("--headless --fast --seconds 1 --content " + (dir / "missing").string()), 0);
-    EXPECT_NE(RunScrubbly("--headless --fast --seconds 1 --scene scenes/none.json --data-dir " + dir.string()), 0);
+    EXPECT_NE(
+        RunScrubbly("--headless --fast --seconds 1 --scene scenes/none.json --data-dir " + dir.string()), 0);
 }
 
 TEST_F(ScrubblyRun, WindowTakesRealMouseClicksUnderXvfb) {

@@ -226,20 +226,42 @@ TEST_F(RemoteConfigManagerTest, PushedErrorOnlyLogs) {
     EXPECT_EQ(updated[0]->GetValue("nextAd").LongValue(), 8);
 }
 
-TEST_F(RemoteConfigManagerTest, ValueThatIsNotANumberStopsTheStepWithAnErrorLine) {
+// A subscriber that fails (a value that does not read as a number) stops
+// there with its error line; the other subscribers and the step that raised
+// the notification go on: after a success the update listener is set up,
+// after a failure the retry follows.
+TEST_F(RemoteConfigManagerTest, AFailingSubscriberStopsAloneAndTheUpdateListenerIsStillSetUp) {
     server.ServeValues({{"nextAd", "two"}});
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([this](const ConfigObject& c) {
-        loaded.push_back(c);
-        if (c) c->GetValue("nextAd").LongValue();  // null when the fetch failed: fail, do not crash
+    int reachedPastTheValue = 0;
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([&](const ConfigObject& c) {
+        c->GetValue("nextAd").LongValue();
+        ++reachedPastTheValue;
     });
+    Subscribe();
     CreateManager();
     Announce();
     ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return !loaded.empty(); }, "loaded"));
     tw.Frame();
+    EXPECT_EQ(reachedPastTheValue, 0);
     EXPECT_TRUE(tw.log().ContainsError("does not read as a whole number"));
-    // The rest of the activated step did not run.
-    EXPECT_EQ(RemoteConfig::DefaultInstance()->ConfigUpdateListenerCount(), 0u);
+    EXPECT_EQ(loaded.size(), 1u) << "the next subscriber still ran";
+    EXPECT_EQ(RemoteConfig::DefaultInstance()->ConfigUpdateListenerCount(), 1u);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FirebaseRemoteConfig"), 1);
+}
+
+TEST_F(RemoteConfigManagerTest, AFailingSubscriberAfterAFailedFetchLeavesTheRetryInPlace) {
+    server.Serve("oops", 500);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([](const ConfigObject&) {
+        throw engine::FormatError("remote value 'x' does not read as a whole number");
+    });
+    Subscribe();
+    CreateManager();
+    Announce();
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 1; }, "failed fetch"));
+    tw.Advance(60.1);
+    EXPECT_EQ(Fetches(), 2);
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return loaded.size() == 2; }, "retry"));
+    EXPECT_EQ(tw.log().Count("Remote Config: a subscriber failed: remote value"), 2);
 }
 
 TEST_F(RemoteConfigManagerTest, WithoutLogsOnlyTheUnfinishedRetrievalLineAppears) {

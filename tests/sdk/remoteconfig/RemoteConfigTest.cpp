@@ -6,6 +6,7 @@
 #include "engine/backend/test/TestWorld.h"
 #include "engine/core/Errors.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "sdk/ServicesConfig.h"
 #include "tests/engine/device/TestDir.h"
 #include "tests/sdk/remoteconfig/TemplateServer.h"
@@ -331,6 +332,32 @@ TEST_F(RemoteConfigClientTest, ShippedConfigurationReadsTheShippedTemplate) {
     engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
 }
 
+// As --offline sets it for the whole run.
+struct ForcedOffline {
+    ForcedOffline() { engine::Network::SetForcedOffline(true); }
+    ~ForcedOffline() { engine::Network::SetForcedOffline(false); }
+};
+
+TEST_F(RemoteConfigClientTest, ForcedOfflineFailsTheFetchOfEveryUrlAndTheKeptValuesStillAnswer) {
+    engine::testutil::TestDir content;
+    engine::testutil::WriteText(content / "template.json", scrubtest::TemplateText({{"nextAd", "7"}}));
+    server.ServeValues({{"nextAd", "5"}});
+    FetchAndActivate(*Make());
+    ForcedOffline offline;
+    for (const std::string& url : {std::string(), "file://" + (content / "template.json").string()}) {
+        SCOPED_TRACE(url.empty() ? "http" : url);
+        auto rc = Make(url);
+        auto fetch = rc->FetchAsync(0s);
+        Wait(fetch);
+        EXPECT_TRUE(fetch.IsFaulted());
+        EXPECT_EQ(rc->Info().lastFetchStatus, Status::Failure);
+        EXPECT_EQ(rc->Info().lastFetchError, "no network connection");
+        Wait(rc->ActivateAsync());
+        EXPECT_EQ(rc->GetValue("nextAd").LongValue(), 5) << "the earlier run's values";
+    }
+    EXPECT_EQ(server.Requests(), 1);
+}
+
 // --- the real-time update listener
 
 class RemoteConfigListenerTest : public RemoteConfigClientTest {
@@ -396,6 +423,15 @@ TEST_F(RemoteConfigListenerTest, CheckErrorsAreReportedByKind) {
     tw.Advance(30.05);
     ASSERT_TRUE(tw.RunUntil([&] { return reports.size() == 3; }));
     EXPECT_EQ(reports.back().error, UpdateError::ConfigUpdateStreamError);
+}
+
+TEST_F(RemoteConfigListenerTest, ForcedOfflineChecksReportAStreamErrorWithoutAskingTheSource) {
+    ForcedOffline offline;
+    server.ServeValues({{"nextAd", "9"}});
+    tw.Advance(30.05);
+    ASSERT_TRUE(tw.RunUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports[0].error, UpdateError::ConfigUpdateStreamError);
+    EXPECT_EQ(server.Requests(), 1);
 }
 
 TEST_F(RemoteConfigListenerTest, RemovingTheLastListenerStopsTheChecks) {

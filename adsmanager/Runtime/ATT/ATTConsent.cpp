@@ -1,0 +1,7 @@
+#include "adsmanager/Runtime/ATT/ATTConsent.h"
+
+void ATTConsent::Describe(engine::TypeInfo<ATTConsent>& t) {
+    t.Operation("ShowIOSNativeConsent", &ATTConsent::ShowIOSNativeConsent);
+}
+
+ENGINE_REGISTER_COMPONENT(ATTConsent)
