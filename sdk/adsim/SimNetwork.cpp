@@ -84,7 +84,8 @@ SimNetwork::SimNetwork(engine::World& world, std::string name, const nlohmann::j
         else
             ConfigError(_name, "\"initFails\" is not true or false");
     }
-    _rewardSeconds = std::max(0.0, Number(config, "rewardSeconds", _rewardSeconds, _name));
+    // A countdown longer than ten minutes is no ad a player would watch.
+    _rewardSeconds = std::clamp(Number(config, "rewardSeconds", _rewardSeconds, _name), 0.0, 600.0);
     _expireSeconds = std::max(0.0, Number(config, "expireSeconds", _expireSeconds, _name));
     if (auto it = config.find("units"); it != config.end()) {
         if (it->is_object())

@@ -64,6 +64,11 @@ struct RunRecord {
     int status;
     std::string log;
     std::vector<std::string> shots;
+    int Lines(const std::string& fragment) const {
+        int n = 0;
+        for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1)) ++n;
+        return n;
+    }
     bool Shot(const std::string& fragment) const {
         for (const std::string& s : shots)
             if (s.find(fragment) != std::string::npos) return true;
@@ -71,10 +76,11 @@ struct RunRecord {
     }
 };
 
-RunRecord AutoplayRun(const fs::path& dir, const std::string& tag, const std::string& extra = "") {
+RunRecord AutoplayRun(const fs::path& dir, const std::string& tag, const std::string& extra = "",
+                      const std::string& length = "--seconds 14") {
     fs::path shots = dir / ("shots-" + tag), log = dir / ("log-" + tag + ".txt");
     RunRecord r;
-    r.status = RunScrubbly("--headless --fast --autoplay --seconds 14 --screenshots " + shots.string() +
+    r.status = RunScrubbly("--headless --fast --autoplay " + length + " --screenshots " + shots.string() +
                            " --data-dir " + (dir / "data").string() + " --log " + log.string() + " " + extra);
     std::ifstream in(log);
     std::stringstream text;
@@ -114,6 +120,28 @@ TEST_F(ScrubblyRun, AFirstRunOfflineGetsNoRemoteValuesAndStillAsksTheAge) {
     EXPECT_NE(r.log.find("Remote Config: Data not loaded or not available yet..."), std::string::npos)
         << r.log;
     EXPECT_TRUE(r.Shot("_AgeDialog"));
+}
+
+// The remote cadence reaches the game: with "nextAd" 1 in the template an
+// interstitial comes up at every completion (the shipped 2: every second).
+TEST_F(ScrubblyRun, ATemplateNextAdOfOneShowsAnInterstitialAtEveryCompletion) {
+    fs::path content = dir / "content";
+    fs::copy(SCRUB_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::path templ = content / "remoteconfig/template.json";
+    std::ifstream in(templ);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string t = text.str();
+    const std::string shipped = "\"nextAd\": {\n      \"defaultValue\": { \"value\": \"2\" }";
+    size_t at = t.find(shipped);
+    ASSERT_NE(at, std::string::npos) << "the shipped template's nextAd entry changed shape";
+    t.replace(at, shipped.size(), "\"nextAd\": {\n      \"defaultValue\": { \"value\": \"1\" }");
+    std::ofstream(templ, std::ios::trunc) << t;
+
+    RunRecord r = AutoplayRun(dir, "every", "--content " + content.string(), "--levels 4 --seconds 200");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.Lines("_Completed"), 4) << r.log;
+    EXPECT_EQ(r.Lines("Interstitial card up"), 4) << r.log;
 }
 
 TEST_F(ScrubblyRun, BadOptionsFailAndHelpSucceeds) {

@@ -217,13 +217,16 @@ TEST_F(AdSimTest, RandomOutcomesFollowTheConfigAndRepeatWithTheSeed) {
 TEST_F(AdSimTest, BadConfigValuesAreLoggedAndDefaultsUsed) {
     sdk::ServicesConfig::Set(nlohmann::json::parse(R"({"ads": {"net": {
         "rewardSeconds": "five", "units": {"default": {"fillRate": "all", "latencySeconds": [3, 1],
-        "errors": [{"message": "no code"}]}}}}})"));
+        "errors": [{"message": "no code"}]}}},
+        "long": {"rewardSeconds": 1e300}}})"));
     auto net = SimNetwork::Of(tw.world(), "net");
     auto b = net->BehaviourOf("x");
     EXPECT_EQ(b.fillRate, 1.0);
     EXPECT_EQ(b.latencyMin, 0.5);
     EXPECT_TRUE(b.errors.empty());
     EXPECT_EQ(net->rewardSeconds(), 5);
+    // A countdown past all reason is held to ten minutes.
+    EXPECT_EQ(SimNetwork::Of(tw.world(), "long")->rewardSeconds(), 600);
     EXPECT_TRUE(tw.log().Contains("\"rewardSeconds\" is not a number"));
     EXPECT_TRUE(tw.log().Contains("\"latencySeconds\" is not [min, max] seconds"));
 }
