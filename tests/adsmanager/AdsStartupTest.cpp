@@ -221,6 +221,19 @@ TEST_F(AdsStartup, WithoutStoredConsentEachLoadShowsADialogAndNoAdapterExistsUnt
     EXPECT_EQ(ads->AdsProviders().size(), 2u);
 }
 
+TEST_F(AdsStartup, TheMainSceneTakesAnOpenDialogAlongAndTheNextLoadMakesANewOne) {
+    AdsManager* ads = Facade({{"userConsent", "ShowConsent"}});
+    Loaded(nullptr);
+    ASSERT_EQ(Dialogs(), 1);
+    ads->LoadScene();
+    w.tw().Frame();
+    ASSERT_TRUE(w.MainSceneLoaded());
+    EXPECT_EQ(Dialogs(), 0);
+    EXPECT_TRUE(ads->AdsProviders().empty());
+    Loaded(nullptr);  // a retry 60 seconds later
+    EXPECT_EQ(Dialogs(), 1);
+}
+
 TEST(AdsStartupGate, StoredConsentOrNoGateStartsTheAdsOnTheFirstLoadEvenWithoutValues) {
     for (bool stored : {true, false}) {
         SCOPED_TRACE(stored ? "ShowConsent with stored consent" : "userConsent None");
