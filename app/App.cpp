@@ -107,6 +107,7 @@ int App::Run() {
     if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
     engine::Device::SetPersistentDataPath(dataDir);
     engine::PlayerPrefs::SetStore(std::make_shared<engine::SettingsStore>(dataDir / "settings.dat"));
+    if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
     if (!o.contentDir.empty()) {

@@ -74,6 +74,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             if (!v || !ParseInt(*v, o.levels) || o.levels < 1)
                 return fail("--levels needs a whole number of at least 1");
             o.levelsGiven = true;
+        } else if (name == "--start-level") {
+            auto v = value();
+            int k = 0;
+            if (!v || !ParseInt(*v, k) || k < 1)
+                return fail("--start-level needs a level number of at least 1");
+            o.startLevel = k;
         } else if (name == "--seconds") {
             auto v = value();
             double s = 0;
@@ -106,6 +112,7 @@ std::string AppOptions::Usage() {
            "  --fast             fixed 60 Hz steps as fast as possible (real time simulated)\n"
            "  --autoplay         let the built-in player play through pointer events\n"
            "  --levels N         with --autoplay: stop after N completed levels (default: all, once)\n"
+           "  --start-level K    store level K as the next one to play (past the last: the first)\n"
            "  --seconds S        stop after S seconds of game time\n"
            "  --screenshots DIR  write a 540x960 PNG whenever the visible screen changes, and at the end\n"
            "  --data-dir DIR     settings and analytics files (default the XDG data folder)\n"

@@ -14,6 +14,7 @@ class AppOptions {
     bool autoplay = false;
     int levels = 1;
     bool levelsGiven = false;
+    std::optional<int> startLevel;  // 1-based; stored as the next level before the game starts
     std::optional<double> seconds;
     std::string screenshotDir;
     std::string dataDir;

@@ -29,12 +29,23 @@ set(_scrub_pngs)
 foreach(svg ${_scrub_svgs})
   get_filename_component(name ${svg} NAME_WE)
   set(png ${_scrub_picture_dir}/${name}.png)
+  # A picture may draw others of the folder in (<image href="other.svg">); it is redrawn when they change.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${svg})
+  file(STRINGS ${svg} _scrub_refs REGEX "href=\"[A-Za-z0-9_]+\\.svg\"")
+  set(_scrub_deps ${svg})
+  foreach(line ${_scrub_refs})
+    string(REGEX MATCHALL "href=\"[A-Za-z0-9_]+\\.svg\"" hrefs "${line}")
+    foreach(href ${hrefs})
+      string(REGEX REPLACE "href=\"([A-Za-z0-9_]+\\.svg)\"" "\\1" ref "${href}")
+      list(APPEND _scrub_deps ${SCRUB_CONTENT_DIR}/pictures/${ref})
+    endforeach()
+  endforeach()
   # The picture's own width and height attributes give its pixel size.
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_picture_dir}
     COMMAND ${SCRUB_RSVG_CONVERT} --format=png --output=${png} ${svg}
-    DEPENDS ${svg}
+    DEPENDS ${_scrub_deps}
     COMMENT "Picture ${name}.png"
     VERBATIM)
   list(APPEND _scrub_pngs ${png})

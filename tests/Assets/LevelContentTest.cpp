@@ -23,6 +23,10 @@
 
 namespace {
 
+// The shipped level list; a level added or dropped must show up here, so
+// that each one gets the checks below.
+constexpr int kShippedLevels = 20;
+
 TEST(MainScene, LoadsWithEveryScreenWiredAndOnlyTheMenuShown) {
     engine::test::TestWorld tw;
     ASSERT_TRUE(tw->LoadSceneFile("scenes/main.json"));
@@ -60,7 +64,7 @@ class LevelContentTest : public ::testing::TestWithParam<int> {};
 TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
     ScreensFixture f;
     auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
-    ASSERT_EQ(data->levels.size(), 9u);
+    ASSERT_EQ(data->levels.size(), static_cast<size_t>(kShippedLevels));
     const Level& level = data->levels[GetParam()];
     ASSERT_TRUE(level.levelPrefab);
     ASSERT_TRUE(level.levelCompleteSprite);
@@ -80,12 +84,16 @@ TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
     for (const auto& line : f.tw.log().Lines())
         EXPECT_NE(line.level, engine::LogLevel::Error) << "level " << GetParam() + 1 << ": " << line.text;
     EXPECT_NE(root->GetComponent<CompletionCheck>(), nullptr);
-    // Every erase or restore tool names pictures that exist and are drawn.
+    // Every erase or restore tool names pictures that exist; those of the
+    // step that runs first are drawn (a later step's come up with it).
     for (auto* masking : root->GetComponentsInChildren<MaskingController>(true)) {
         EXPECT_FALSE(masking->maskingScratchCard.empty());
         for (auto& card : masking->maskingScratchCard) {
             ASSERT_TRUE(card);
-            EXPECT_TRUE(card->hasRenderer());
+            EXPECT_TRUE(card->sprite) << card->gameObject()->Path();
+            if (card->gameObject()->activeInHierarchy()) {
+                EXPECT_TRUE(card->hasRenderer()) << card->gameObject()->Path();
+            }
         }
         EXPECT_NE(masking->GetComponent<DragController>(), nullptr);
     }
@@ -145,6 +153,20 @@ TEST_P(LevelContentTest, WiresEveryActivityIntoTheLevelFlow) {
         EXPECT_GE(Count(all, on("MiniActivitiesCompletion.CheckActivityCompletion", counter)),
                   counter->totalActivityCount - counter->currentActivityCount)
             << counter->gameObject()->Path();
+    // A step (a node with an activity) that starts hidden must be shown by
+    // something, or the level stops there.
+    auto holdsActivity = [](const engine::GameObject* g) {
+        return !g->GetComponentsInChildren<DragController>(true).empty() ||
+               !g->GetComponentsInChildren<MouseDown>(true).empty() ||
+               !g->GetComponentsInChildren<SelectionHandler>(true).empty();
+    };
+    std::vector<engine::GameObject*> nodes{root};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        for (engine::GameObject* child : nodes[i]->transform.children()) nodes.push_back(child);
+        if (!nodes[i]->activeSelf() && holdsActivity(nodes[i])) {
+            EXPECT_GE(Count(all, "GameObject.SetActive on " + nodes[i]->Path()), 1) << nodes[i]->Path();
+        }
+    }
     auto* check = root->GetComponent<CompletionCheck>();
     ASSERT_NE(check, nullptr);
     EXPECT_GE(Count(all, on("CompletionCheck.OnLevelComplete", check)), 1);
@@ -153,7 +175,7 @@ TEST_P(LevelContentTest, WiresEveryActivityIntoTheLevelFlow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, 9),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, kShippedLevels),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 TEST(LevelList, TogetherTheLevelsUseEveryActivityAndFlow) {

@@ -6,11 +6,28 @@ namespace {
 
 TEST(AppOptions, ReadsEveryOption) {
     std::string error;
-    auto o = AppOptions::Parse({"--headless", "--fast",         "--autoplay",    "--levels",
-                                "3",          "--seconds=2.5",  "--screenshots", "out",
-                                "--data-dir", "/tmp/d",         "--content",     "c",
-                                "--config",   "s.json",         "--offline",     "--log",
-                                "l.txt",      "--trace-events", "--scene",       "scenes/sandbox.json"},
+    auto o = AppOptions::Parse({"--headless",
+                                "--fast",
+                                "--autoplay",
+                                "--levels",
+                                "3",
+                                "--seconds=2.5",
+                                "--screenshots",
+                                "out",
+                                "--data-dir",
+                                "/tmp/d",
+                                "--content",
+                                "c",
+                                "--config",
+                                "s.json",
+                                "--offline",
+                                "--log",
+                                "l.txt",
+                                "--trace-events",
+                                "--scene",
+                                "scenes/sandbox.json",
+                                "--start-level",
+                                "12"},
                                &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless && o->headlessGiven && o->fast && o->autoplay && o->offline && o->traceEvents);
@@ -23,6 +40,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->configFile, "s.json");
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.json");
+    EXPECT_EQ(o->startLevel, 12);
 
     // A value that looks like an option can still be given after "=".
     auto odd = AppOptions::Parse({"--data-dir=--odd", "--seconds", "1e1"}, &error);
@@ -35,6 +53,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_FALSE(defaults->headlessGiven);
     EXPECT_FALSE(defaults->seconds);
     EXPECT_EQ(defaults->levels, 1);
+    EXPECT_FALSE(defaults->startLevel);
 }
 
 TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
@@ -53,6 +72,8 @@ TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
         {{"--screenshots"}, "--screenshots needs a value"},
         {{"--log="}, "--log needs a value"},
         {{"--fast=yes"}, "--fast takes no value"},
+        {{"--start-level", "0"}, "--start-level needs"},
+        {{"--start-level", "x"}, "--start-level needs"},
         // The next option is no value: it would become a folder named "--fast".
         {{"--data-dir", "--fast"}, "--data-dir needs a value"},
         {{"--screenshots", "-h"}, "--screenshots needs a value"},

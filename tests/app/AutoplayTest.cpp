@@ -1,5 +1,5 @@
 // The autoplay bot end to end: the shipped build (splash, then the main scene
-// with its nine levels) played through pointer events only, in process on
+// with its twenty levels) played through pointer events only, in process on
 // the test backend and as the scrubbly binary with screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -37,6 +37,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The shipped level list (content/levels/LevelData.json).
+constexpr int kShippedLevels = 20;
 
 // The level events of a log, in order: "1s" for Level_1_started, "1c" for Level_1_Completed.
 std::vector<std::string> LevelEvents(const std::vector<std::string>& lines) {
@@ -135,7 +138,7 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     std::vector<std::string> lines;
     for (const auto& line : tw.log().Lines()) lines.push_back(line.text);
     int levelCount = static_cast<int>(LevelManager::Instance->levelData->levels.size());
-    EXPECT_EQ(levelCount, 9);
+    EXPECT_EQ(levelCount, kShippedLevels);
     const int played = c.levels > 0 ? c.levels : levelCount;
     EXPECT_EQ(LevelEvents(lines), ExpectedEvents(c.storedLevel + 1, played, levelCount));
     // Every completion stored the next index; the start after the last one wrapped it.
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayInProcess,
                          // Without a count: every level of the list once.
                          ::testing::Values(InProcessCase{0, 0},
                                            // From the last level: it wraps to the first one and goes on.
-                                           InProcessCase{8, 2}));
+                                           InProcessCase{kShippedLevels - 1, 2}));
 
 TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPicture) {
     TempDir data("autoplay-reward");
@@ -211,7 +214,6 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
     engine::PlayerPrefs::DeleteAll();
 }
 
-// The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
 // Ads and the consent form lie on the overlay, not in the scene: the bot
 // answers the form, waits out a rewarded countdown and closes the card.
 TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsReward) {
@@ -248,16 +250,17 @@ TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsRew
     EXPECT_TRUE(tw->hasFocus());
 }
 
-TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
+// The binary: headless, fast, every level, a screenshot whenever the screen changes.
+TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
     if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
     TempDir dir("autoplay-run");
     fs::path shots = dir.path / "out", log = dir.path / "run.log";
     // A bot that gets stuck ends at the time limit instead of hanging the test.
-    std::string cmd = binary.string() +
-                      " --headless --fast --autoplay --levels 9 --seconds 300 --screenshots " +
-                      shots.string() + " --data-dir " + (dir.path / "data").string() + " --log " +
-                      log.string() + " >/dev/null 2>&1";
+    std::string cmd = binary.string() + " --headless --fast --autoplay --levels " +
+                      std::to_string(kShippedLevels) + " --seconds 300 --screenshots " + shots.string() +
+                      " --data-dir " + (dir.path / "data").string() + " --log " + log.string() +
+                      " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -265,13 +268,14 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     std::vector<std::string> lines;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(1, 9, 9));
+    EXPECT_EQ(LevelEvents(lines), ExpectedEvents(1, kShippedLevels, kShippedLevels));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("(autoplay finished)") != std::string::npos;
     }));
     // The run ends with its summary, and one picture shows the whole run.
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find("scrubbly: summary: 9 levels cleared") != std::string::npos &&
+        return l.find("scrubbly: summary: " + std::to_string(kShippedLevels) + " levels cleared") !=
+                   std::string::npos &&
                l.find("contact sheet " + (shots / "contact-sheet.png").string()) != std::string::npos;
     }));
     EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
@@ -286,16 +290,22 @@ TEST(AutoplayBinary, NineLevelsWithAScreenshotOfEachGameplayAndCompleteScreen) {
     // A fresh data folder: the age dialog comes up once on the splash scene.
     EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
-    EXPECT_EQ(count("_Gameplay") + count("_-Loading"), 10);
-    // Eight normal complete screens (one after the new-tool panel) and the
-    // row-of-icons one; an interstitial that comes up with a complete screen
-    // covers it, and the shot is named after the card.
-    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"), 9);
+    EXPECT_EQ(count("_Gameplay") + count("_-Loading"), kShippedLevels + 1);
+    // Eighteen normal complete screens (two after the new-tool panel, levels 3
+    // and 10) and the row-of-icons ones (levels 8 and 16); an interstitial
+    // that comes up with a complete screen covers it, and the shot is named
+    // after the card. The 10th completion's card covers level 10's new-tool
+    // panel instead, so that level shows the card and, after Continue, its
+    // complete screen.
+    EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"),
+              kShippedLevels + 1);
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
-    EXPECT_EQ(count("_Ad_Interstitial.png"), 4);
-    // The erase and restore levels also show the moment their picture is finished.
-    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 6);
+    EXPECT_EQ(count("_Ad_Interstitial.png"), kShippedLevels / 2);
+    // Each of the 18 erase and restore activities (two in levels 17 and 19)
+    // shows the moment its picture is finished: the bar goes, or the black
+    // screen of the step after it comes.
+    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 18);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// All nine levels played by mouse in a real window under Xvfb, through
+// Every level played by mouse in a real window under Xvfb, through
 // scripts/xvfb-play-test (xdotool presses, drags and releases; the analytics
-// file must record every level as completed). Skipped when Xvfb or xdotool
-// is missing.
+// file must record every level played as completed). The twenty levels are
+// played in four parts that can run side by side, each well inside the test
+// time limit; a part's game starts at its first level (--start-level). Skipped when Xvfb or xdotool is
+// missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,13 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(XvfbPlay, NineLevelsByMouseInAWindow) {
+struct Part {
+    int from, to;  // 1-based levels, both included
+};
+
+class XvfbPlay : public ::testing::TestWithParam<Part> {};
+
+TEST_P(XvfbPlay, LevelsByMouseInAWindow) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
     if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
     fs::path script =
         fs::path(SCRUB_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "xvfb-play-test";
     fs::path out = fs::temp_directory_path() / ("scrubbly-play-" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = script.string() + " " + binary.string() + " >" + out.string() + " 2>&1";
+    std::string cmd = "PLAY_TEST_FROM=" + std::to_string(GetParam().from) +
+                      " PLAY_TEST_TO=" + std::to_string(GetParam().to) + " " + script.string() + " " +
+                      binary.string() + " >" + out.string() + " 2>&1";
     int status = std::system(cmd.c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(out);
@@ -31,5 +41,12 @@ TEST(XvfbPlay, NineLevelsByMouseInAWindow) {
     if (code == 77) GTEST_SKIP() << text;
     EXPECT_EQ(code, 0) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, XvfbPlay,
+                         ::testing::Values(Part{1, 5}, Part{6, 10}, Part{11, 15}, Part{16, 20}),
+                         [](const auto& info) {
+                             return "Levels" + std::to_string(info.param.from) + "To" +
+                                    std::to_string(info.param.to);
+                         });
 
 }  // namespace
