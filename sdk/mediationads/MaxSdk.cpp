@@ -227,8 +227,13 @@ BannerAd::Size SizeOf(Kind kind, bool adaptive) {
 
 void PlaceView(AdViewUnit& v, Kind kind) {
     v.ad->Move(BannerAd::Place(SizeOf(kind, v.adaptive), v.anchor));
-    if (v.background.a > 0 && v.ad->view())
-        v.ad->view()->background = {v.background.r, v.background.g, v.background.b, v.background.a};
+    auto view = v.ad->view();
+    if (v.background.a <= 0 || !view) return;
+    view->background = {v.background.r, v.background.g, v.background.b, v.background.a};
+    // The marking stays readable on a dark background.
+    if (0.3f * v.background.r + 0.59f * v.background.g + 0.11f * v.background.b < 0.5f)
+        for (auto& text : view->texts)
+            if (text.color == adsim::CardStyle::kDarkText) text.color = adsim::CardStyle::kText;
 }
 
 void LoadView(SdkState& s, Kind kind, const std::string& unit);
