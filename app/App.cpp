@@ -12,6 +12,7 @@
 #include "app/ContactSheet.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
@@ -24,6 +25,7 @@
 #include "engine/device/Network.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/Png.h"
+#include "engine/device/Random.h"
 #include "engine/device/SettingsStore.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/render/Camera.h"
@@ -96,6 +98,12 @@ int App::Run() {
     }
     engine::Event::SetTrace(o.traceEvents);
     engine::Network::SetForcedOffline(o.offline);
+    // A simulated-time run is reproducible: the same run, the same pictures.
+    if (o.fast) {
+        engine::Random::InitState(1);
+        // Background results then come back in the order their work began.
+        engine::WorkerPool::SetSharedThreads(1);
+    }
 
     const bool headless = o.headlessGiven ? o.headless : engine::SdlDisplay::NoDisplay();
     engine::Device::SetHeadless(headless);
@@ -130,7 +138,11 @@ int App::Run() {
     displayOptions.vsync = !o.fast;
     std::string error;
     if (!display.Open(displayOptions, &error)) return Fail("no display: " + error);
-    engine::SdlAudio::Install({.headless = headless});
+    // Headless runs stay silent unless asked: no device, no mixer thread to drain at exit.
+    if (!headless || o.audio)
+        engine::SdlAudio::Install({});
+    else
+        engine::Log::Info("Audio: headless, no audio device (--audio opens one)");
     engine::Haptics::SetBackend(std::make_shared<engine::SdlHaptics>());
 
     Screenshots shots(o.screenshotDir);
@@ -159,6 +171,17 @@ int App::Run() {
 
     ScreenWatcher watcher;
     engine::RenderList frame;
+    const bool drawEveryFrame = !headless || o.drawEveryFrame;
+    bool drawn = false;
+    auto draw = [&] {
+        frame.Collect(world);
+        const engine::Camera* camera = engine::Camera::main();
+        engine::Color background = camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1};
+        display.Render(frame, camera, background);
+        display.Present();
+        frame.Clear();  // its pictures may go with their level before the next draw
+        drawn = true;
+    };
     auto last = std::chrono::steady_clock::now();
     std::string reason = "window closed";
     int status = 0;
@@ -172,6 +195,10 @@ int App::Run() {
             }
         }
         double dt = kFixedStep;
+        // Simulated time: background work (a check, a fetch, a decode) ends
+        // within the frame it began, so a run does not depend on how fast
+        // frames go, drawn or not.
+        if (o.fast) engine::WorkerPool::Shared().WaitIdle();
         if (!o.fast) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<double>(now - last).count();
@@ -188,15 +215,13 @@ int App::Run() {
             break;
         }
 
-        frame.Collect(world);
-        const engine::Camera* camera = engine::Camera::main();
-        engine::Color background = camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1};
-        display.Render(frame, camera, background);
-        display.Present();
-
+        // Headless, a frame is drawn only for a screenshot: drawing changes
+        // nothing in the world, so the run goes the same either way.
         std::string shown;
-        if (shots.enabled() && watcher.Changed(world, &shown))
-            shots.Save(display, world.clock().frameCount, shown);
+        const bool shot = shots.enabled() && watcher.Changed(world, &shown);
+        drawn = false;
+        if (drawEveryFrame || shot) draw();
+        if (shot) shots.Save(display, world.clock().frameCount, shown);
 
         if (o.seconds && world.clock().unscaledTime >= *o.seconds - 1e-9) {
             reason = "time limit";
@@ -211,6 +236,7 @@ int App::Run() {
     }
     RunReport::Summary summary = report.Finish(world, wallSeconds());
     if (shots.enabled()) {
+        if (!drawn) draw();
         shots.Save(display, world.clock().frameCount, "end");
         summary.screenshotDir = shots.dir();
         summary.contactSheets = shots.WriteContactSheet();

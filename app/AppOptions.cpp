@@ -65,6 +65,10 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             ok = flag(o.autoplay);
         } else if (name == "--offline") {
             ok = flag(o.offline);
+        } else if (name == "--draw-every-frame") {
+            ok = flag(o.drawEveryFrame);
+        } else if (name == "--audio") {
+            ok = flag(o.audio);
         } else if (name == "--trace-events") {
             ok = flag(o.traceEvents);
         } else if (name == "--help" || name == "-h") {
@@ -122,6 +126,8 @@ std::string AppOptions::Usage() {
            "                     (the widget sandbox: --scene scenes/sandbox.json)\n"
            "  --offline          behave as without a network connection (no remote configuration fetch)\n"
            "  --log FILE         also write the log to FILE\n"
+           "  --draw-every-frame headless: draw every frame, not only the screenshots\n"
+           "  --audio            headless: open an audio device too (default silent)\n"
            "  --trace-events     log every event emit and the listeners it reaches\n"
            "  --help             this text\n";
 }

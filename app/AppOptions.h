@@ -24,6 +24,8 @@ class AppOptions {
     bool offline = false;
     std::string logFile;
     bool traceEvents = false;
+    bool drawEveryFrame = false;
+    bool audio = false;
     bool help = false;
 
     // Null and a reason for an unknown option, a missing or bad value.

@@ -63,6 +63,9 @@ constexpr int kRestFrames = 9;
 constexpr int kSettleFrames = 6;
 // Frames without anything to do before the bot looks for a close button.
 constexpr int kIdleFramesBeforeClose = 240;
+// Frames after the last Next within which the next level must start (the
+// loading screen takes 2 seconds).
+constexpr int kWrapFramesLimit = 60 * 20;
 
 Vec2 WorldToScreen(Vec3 world) {
     Vec3 s = engine::Camera::WorldToScreen(engine::Camera::main(), world);
@@ -107,15 +110,17 @@ struct Autoplay::State {
     int completed = 0;
     bool completeScreenSeen = false;
     bool wrapping = false;  // the last Next was pressed; waiting for the level after it
+    int wrapFrames = 0;     // frames since then
     bool finished = false;
     int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
     int idleFrames = 0;
     // Which erase pass a tool is on (the zigzag shifts each time).
-    const void* passTool = nullptr;
+    // Handles, not addresses: a new object may take a destroyed one's address.
+    engine::Ref<DragController> passTool;
     int pass = 0;
     // The reward item is asked for once per selection row.
-    const void* rewardTriedRow = nullptr;
+    engine::Ref<ItemsButton> rewardTriedRow;
     // The ad card or form the bot is looking at, and for how many frames.
     const void* overlayView = nullptr;
     int overlayFrames = 0;
@@ -166,6 +171,14 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
     using PointerEvent = State::PointerEvent;
     State& s = *_state;
     if (s.finished) return;
+    // The last Next was pressed but no level follows (a panel that does not
+    // go away covers the game): the levels asked for are played all the same.
+    if (s.wrapping && ++s.wrapFrames > kWrapFramesLimit) {
+        engine::Log::Info("Autoplay: played " + std::to_string(s.completed) +
+                          " levels; the next level did not start, stopping");
+        s.finished = true;
+        return;
+    }
     if (!s.script.empty()) {
         for (const PointerEvent& e : s.script.front()) {
             switch (e.kind) {
@@ -258,6 +271,11 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     if (levelsToPlay <= 0 && levels->levelData)
         levelsToPlay = static_cast<int>(levels->levelData->levels.size());
 
+    // A completion is counted once per stay of the complete screens, however
+    // many presses of Next something covering them swallows.
+    bool completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);
+    if (!completeUp) s.completeScreenSeen = false;
+
     // A full-screen ad holds the focus until it closes; screens that cover
     // the game (loading, the fade) end by themselves.
     if (!world.hasFocus() || Active(ui->loading) ||
@@ -279,7 +297,6 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     }
 
     // --- level-complete screens
-    bool completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);
     if (completeUp && !s.completeScreenSeen) {
         s.completeScreenSeen = true;
         ++s.completed;
@@ -303,7 +320,6 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
         if (next) {
             if (s.completed >= levelsToPlay) s.wrapping = true;
             s.Tap(CenterOf(next->gameObject()));
-            s.completeScreenSeen = false;
         }
         return;
     }
@@ -335,9 +351,9 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
             if (item->isActiveAndEnabled() && item->button) items.push_back(item);
         if (!items.empty()) {
             ItemsButton* pick = nullptr;
-            const void* row = items.front();
+            ItemsButton* row = items.front();
             // A reward item first, once per row, when an ad can pay for it.
-            if (s.rewardTriedRow != row && AdsManager::Instance &&
+            if (!(s.rewardTriedRow == row) && AdsManager::Instance &&
                 AdsManager::Instance->CheckRewardIsAvailable())
                 for (ItemsButton* item : items)
                     if (item->GetButtonType() == ItemsButton::ButtonType::RewardItem) pick = item;
@@ -364,7 +380,7 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
         Vec2 toolAt = WorldToScreen(tool->transform().position());
 
         if (auto* masking = tool->GetComponent<MaskingController>()) {
-            if (s.passTool != tool) {
+            if (!(s.passTool == tool)) {
                 s.passTool = tool;
                 s.pass = 0;
             }

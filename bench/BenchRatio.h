@@ -4,7 +4,8 @@
 //
 //     ratio <what>: <value>x (goal >= <goal>x)
 //
-// where value = naive time per iteration / our time per iteration. Measuring
+// where value = naive time per iteration / our time per iteration (with
+// atMost the goal is a ceiling: "(goal <= <goal>x)"). Measuring
 // both sides in one run keeps the ratio meaningful on a noisy machine. With
 // repetitions, the median of the repetitions is used.
 //
@@ -36,8 +37,17 @@ struct RatioSpec {
     std::string naive;
     std::string ours;
     double goal = 1.0;
+    // The goal is a ceiling (naive / ours at most goal), as for a cost against its yardstick.
+    bool atMost = false;
     Time time = Time::Real;
 };
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
 
 // A console reporter that also keeps each run's time per iteration, in ns.
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -50,6 +60,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             if (run.error_occurred) continue;
             benchmark::BenchmarkName name = run.run_name;
             name.repetitions.clear();
+            // Fixed iteration counts and manual timing do not change what is measured.
+            name.iterations.clear();
+            name.time_type.clear();
             const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             Samples& s = _samples[name.str()];
             if (run.run_type == Run::RT_Iteration) {
@@ -68,11 +81,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         const auto it = _samples.find(name);
         if (it == _samples.end()) return std::nullopt;
         const Samples& s = it->second;
-        std::vector<double> values = time == RatioSpec::Time::Real ? s.real : s.cpu;
+        const std::vector<double>& values = time == RatioSpec::Time::Real ? s.real : s.cpu;
         if (values.empty()) return time == RatioSpec::Time::Real ? s.medianReal : s.medianCpu;
-        std::sort(values.begin(), values.end());
-        const std::size_t mid = values.size() / 2;
-        return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+        return Median(values);
     }
 
   private:
@@ -85,12 +96,12 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     std::map<std::string, Samples> _samples;
 };
 
-inline std::string FormatRatioLine(const std::string& what, double value, double goal) {
+inline std::string FormatRatioLine(const std::string& what, double value, double goal, bool atMost = false) {
     char number[64];
     std::snprintf(number, sizeof number, value >= 10.0 ? "%.1f" : "%.2f", value);
     char goalText[64];
     std::snprintf(goalText, sizeof goalText, "%g", goal);
-    return "ratio " + what + ": " + number + "x (goal >= " + goalText + "x)";
+    return "ratio " + what + ": " + number + "x (goal " + (atMost ? "<= " : ">= ") + goalText + "x)";
 }
 
 // Prints the ratio lines for the collected runs; returns how many it printed.
@@ -104,7 +115,7 @@ inline int PrintRatios(const CollectingReporter& reporter, const std::vector<Rat
             err << "note: no ratio for " << r.what << ": " << (!naive ? r.naive : r.ours) << " did not run\n";
             continue;
         }
-        out << FormatRatioLine(r.what, *naive / *ours, r.goal) << "\n";
+        out << FormatRatioLine(r.what, *naive / *ours, r.goal, r.atMost) << "\n";
         ++printed;
     }
     out.flush();

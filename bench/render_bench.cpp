@@ -1,9 +1,9 @@
 // Frame cost of the SDL renderer, offscreen (headless software renderer, the
 // path screenshots take): a bare clear-and-present frame against a full one
-// with a full-screen picture and 40 alpha-blended sprites, and the erase
-// case where a full-screen texture changes a little every frame, uploaded
-// whole (what a backend without dirty rectangles does) or by its dirty
-// rectangle.
+// with a full-screen picture and 40 alpha-blended sprites; the erase case
+// where a full-screen texture changes a little every frame, uploaded whole
+// (what a backend without dirty rectangles does) or by its dirty rectangle;
+// and one table of the draws the game's frames are made of (BM_Draw/...).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -117,6 +117,84 @@ void BM_EraseFrameDirtyRect(benchmark::State& state) {
 }
 BENCHMARK(BM_EraseFrameWholeUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseFrameDirtyRect)->Unit(benchmark::kMillisecond);
+
+// --- the draws of the game's frames, each alone on a cleared screen
+enum class DrawCase { OpaqueFullScreen, AlphaFullScreen, Stretched8x8Alpha, TintedParticles, CachedText };
+
+std::shared_ptr<engine::Texture> Solid(int w, int h, engine::Color c) {
+    auto t = std::make_shared<engine::Texture>(w, h);
+    t->Fill(c);
+    return t;
+}
+
+engine::DrawItem ScreenQuad(std::shared_ptr<engine::Texture> texture, engine::Rect dest,
+                            engine::Color color) {
+    engine::DrawItem item;
+    item.space = engine::DrawItem::Space::Screen;
+    item.source = {0, 0, texture->width(), texture->height()};
+    item.texture = std::move(texture);
+    item.dest = dest;
+    item.color = color;
+    return item;
+}
+
+void BM_Draw(benchmark::State& state, DrawCase what) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::SdlDisplay display;
+    display.Open({.headless = true});
+    engine::RenderList list;
+    const engine::Rect full{0, 0, 540, 960};
+    switch (what) {
+        case DrawCase::OpaqueFullScreen:  // a background picture
+            list.Add(ScreenQuad(Gradient(540, 960), full, {1, 1, 1, 1}));
+            break;
+        case DrawCase::AlphaFullScreen: {  // a picture with see-through parts over the screen
+            auto t = Gradient(540, 960);
+            for (int y = 0; y < 960; ++y)
+                for (int x = 0; x < 540; ++x) t->PixelAt(x, y)[3] = static_cast<uint8_t>((x + y) % 256);
+            list.Add(ScreenQuad(t, full, {1, 1, 1, 1}));
+            break;
+        }
+        case DrawCase::Stretched8x8Alpha:  // the fade and the shade behind panels
+            list.Add(ScreenQuad(Solid(8, 8, {0, 0, 0, 1}), full, {1, 1, 1, 0.6f}));
+            break;
+        case DrawCase::TintedParticles: {  // a burst of 60 tinted, fading, scaled particles
+            auto disc = Disc(64, 255, 255, 255);
+            for (int i = 0; i < 60; ++i) {
+                float size = 24.0f + static_cast<float>(i % 5) * 12.0f;
+                list.Add(ScreenQuad(
+                    disc,
+                    {static_cast<float>((i * 97) % 500), static_cast<float>((i * 173) % 900), size, size},
+                    {1, 0.8f, 0.3f, 0.4f + static_cast<float>(i % 6) / 10.0f}));
+            }
+            break;
+        }
+        case DrawCase::CachedText:  // the level label and two button captions
+            for (const char* line : {"Level 12", "Next", "Continue"}) {
+                engine::DrawItem item;
+                item.kind = engine::DrawItem::Kind::Text;
+                item.space = engine::DrawItem::Space::Screen;
+                item.text = line;
+                item.fontSize = 40;
+                item.bold = true;
+                item.align = engine::DrawItem::Align::MiddleCenter;
+                item.dest = {70, static_cast<float>(100 + list.size() * 200), 400, 80};
+                item.color = {1, 1, 1, 1};
+                list.Add(std::move(item));
+            }
+            break;
+    }
+    display.Render(list, nullptr, {0.1f, 0.1f, 0.1f, 1});  // first uploads outside the timing
+    for (auto _ : state) {
+        display.Render(list, nullptr, {0.1f, 0.1f, 0.1f, 1});
+        display.Present();
+    }
+}
+BENCHMARK_CAPTURE(BM_Draw, opaque_full_screen, DrawCase::OpaqueFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, alpha_full_screen, DrawCase::AlphaFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, stretched_8x8_alpha, DrawCase::Stretched8x8Alpha)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, tinted_particles_60, DrawCase::TintedParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, cached_text_3_lines, DrawCase::CachedText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -23,6 +23,18 @@ void LevelManager::Awake() {
     Instance = this;
 }
 
+void LevelManager::Start() {
+    PreloadNextLevel();
+}
+
+void LevelManager::PreloadNextLevel() const {
+    if (!levelData || levelData->levels.empty()) return;
+    int32_t level = PrefData::GetLevel();
+    if (level < 0 || level >= static_cast<int32_t>(levelData->levels.size())) level = 0;
+    if (const auto& prefab = levelData->levels[static_cast<size_t>(level)].levelPrefab)
+        engine::World::Current().assets().PreloadReferences(prefab->object);
+}
+
 void LevelManager::OnLevelStart() {
     if (_currentLevel) engine::Destroy(_currentLevel);
     if (!levelData) throw engine::NullReferenceError("LevelManager.levelData is not set");
@@ -55,6 +67,7 @@ void LevelManager::OnLevelComplete() {
     // The stored value moves on, not the index: after the last level it
     // equals the level count and the next start wraps it to 0.
     PrefData::SetLevel(PrefData::GetLevel() + 1);
+    PreloadNextLevel();
 }
 
 const Level& LevelManager::GetLevelData() const {

@@ -22,6 +22,7 @@ class LevelManager : public engine::Component {
     static void Describe(engine::TypeInfo<LevelManager>& t);
 
     void Awake() override;
+    void Start() override;
 
     // Called only by GameManager.
     void OnLevelStart();
@@ -36,6 +37,10 @@ class LevelManager : public engine::Component {
     int32_t currentLevelIndex() const { return _currentLevelIndex; }
 
   private:
+    // Starts decoding the pictures of the level the stored index names, so
+    // that its start does not wait for them.
+    void PreloadNextLevel() const;
+
     engine::Ref<engine::GameObject> _currentLevel;
     int32_t _currentLevelIndex = 0;
 };

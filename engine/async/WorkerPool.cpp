@@ -22,8 +22,18 @@ WorkerPool::~WorkerPool() {
     Shutdown();
 }
 
+namespace {
+int g_sharedThreads = 0;  // 0: by the machine
+}
+
+void WorkerPool::SetSharedThreads(int threads) {
+    g_sharedThreads = threads;
+}
+
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    static WorkerPool pool(g_sharedThreads > 0
+                               ? g_sharedThreads
+                               : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
     return pool;
 }
 
@@ -75,6 +85,7 @@ void WorkerPool::WorkerLoop() {
             if (_queue.empty()) return;  // stopping, and everything queued has run
             work = std::move(_queue.front());
             _queue.pop_front();
+            ++_running;
         }
         try {
             if (work) work();
@@ -83,7 +94,18 @@ void WorkerPool::WorkerLoop() {
         } catch (...) {
             Log::Error("WorkerPool: exception in work: unknown");
         }
+        work = nullptr;  // what it held goes before anyone hears it is done
+        {
+            std::lock_guard lock(_mutex);
+            --_running;
+        }
+        _idle.notify_all();
     }
+}
+
+void WorkerPool::WaitIdle() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _queue.empty() && _running == 0; });
 }
 
 }  // namespace engine

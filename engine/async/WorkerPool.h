@@ -24,11 +24,19 @@ class WorkerPool {
 
     // 2 to 4 threads, by the machine; joined at exit.
     static WorkerPool& Shared();
+    // The shared pool's size, before its first use. One thread runs the
+    // work in the order it was given, so results come back in that order.
+    static void SetSharedThreads(int threads);
 
     // Exceptions escaping the work are logged. After Shutdown the work is
     // dropped with an error line.
     void Run(std::function<void()> work);
     void Shutdown();
+    // Returns once nothing is queued or running. A run that simulates time
+    // (scrubbly --fast) waits so before each frame, and every result posted
+    // back then lands on the frame after its work began, however fast the
+    // frames go: runs play out the same from one to the next.
+    void WaitIdle();
     int ThreadCount() const { return static_cast<int>(_threads.size()); }
 
     // True once the pool running the calling thread began shutting down;
@@ -41,6 +49,8 @@ class WorkerPool {
     std::mutex _mutex;
     std::mutex _joinMutex;
     std::condition_variable _cv;
+    std::condition_variable _idle;
+    int _running = 0;
     std::deque<std::function<void()>> _queue;
     std::vector<std::thread> _threads;
     bool _stopping = false;

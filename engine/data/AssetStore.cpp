@@ -1,6 +1,7 @@
 #include "engine/data/AssetStore.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace engine {
@@ -18,7 +19,71 @@ AssetStore::AssetStore() = default;
 
 void AssetStore::SetRoots(std::vector<std::filesystem::path> roots) {
     _roots = std::move(roots);
-    _cache.clear();
+    Clear();
+}
+
+namespace {
+struct Registered {
+    std::type_index type;
+    AssetStore::Preloader preloader;
+};
+std::map<std::string, Registered>& Preloaders() {
+    static std::map<std::string, Registered> table;
+    return table;
+}
+}  // namespace
+
+void AssetStore::RegisterPreloader(const std::string& extension, std::type_index type, Preloader preloader) {
+    Preloaders().insert_or_assign(extension, Registered{type, std::move(preloader)});
+}
+
+std::shared_ptr<void> AssetStore::Cached(const Key& key) {
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (auto it = _used.find(key); it != _used.end()) {
+        if (auto alive = it->second.lock()) return alive;
+        _used.erase(it);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<void> AssetStore::TakePreloaded(const Key& key) {
+    auto it = _preloads.find(key);
+    if (it == _preloads.end()) return nullptr;
+    Loaded loaded = std::move(it->second);
+    _preloads.erase(it);
+    try {
+        return loaded.get();
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception&) {
+        return nullptr;  // the work never ran (the pool stopped): load here instead
+    }
+}
+
+void AssetStore::Preload(const std::string& relPath) {
+    auto dot = relPath.rfind('.');
+    if (dot == std::string::npos) return;
+    auto found = Preloaders().find(relPath.substr(dot));
+    if (found == Preloaders().end()) return;
+    const Key key{found->second.type, relPath};
+    if (_preloads.count(key) || Cached(key)) return;
+    std::optional<std::filesystem::path> full;
+    try {
+        full = Resolve(relPath);
+    } catch (const LoadError&) {
+    }
+    if (!full) return;
+    _preloads.emplace(key, found->second.preloader(*full, relPath));
+}
+
+void AssetStore::PreloadReferences(const nlohmann::json& description) {
+    if (Preloaders().empty()) return;
+    if (description.is_string()) {
+        const std::string& s = description.get_ref<const std::string&>();
+        if (s.rfind("asset:", 0) == 0) Preload(s.substr(6));
+    } else if (description.is_structured()) {
+        for (const auto& child : description) PreloadReferences(child);
+    }
 }
 
 std::optional<std::filesystem::path> AssetStore::Resolve(const std::string& relPath) const {

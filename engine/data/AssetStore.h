@@ -2,15 +2,26 @@
 // a list of roots (the content folder, then the generated folder), and keeps
 // each asset once. Paths are checked: no absolute paths, no "..", and no
 // link that leads out of the root the file is found in.
+//
+// Kinds that are slow to make (pictures) can register a preloader for their
+// file extension: PreloadReferences then starts them off the main thread for
+// every "asset:" reference in a scene or template description, and Load picks
+// up the finished result instead of decoding again. A kind whose loader says
+// kReleaseWhenUnused is held only while something uses it, so a level's
+// pictures go with the level.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Errors.h"
 
@@ -23,6 +34,11 @@ class AssetStore;
 // templates are handled in FieldCodec.h.
 template <class T, class Enable = void>
 struct AssetLoader;
+
+template <class T>
+concept ReleasedWhenUnused = requires {
+    requires AssetLoader<T>::kReleaseWhenUnused;
+};
 
 class AssetStore {
   public:
@@ -37,18 +53,48 @@ class AssetStore {
 
     template <class T>
     std::shared_ptr<T> Load(const std::string& relPath) {
-        auto key = std::make_pair(std::type_index(typeid(T)), relPath);
-        auto it = _cache.find(key);
-        if (it != _cache.end()) return std::static_pointer_cast<T>(it->second);
-        std::shared_ptr<T> asset = AssetLoader<T>::Load(relPath, *this);
-        _cache[key] = asset;
+        const Key key{std::type_index(typeid(T)), relPath};
+        if (auto found = Cached(key)) return std::static_pointer_cast<T>(found);
+        std::shared_ptr<T> asset;
+        if (auto ready = TakePreloaded(key))
+            asset = std::static_pointer_cast<T>(ready);
+        else
+            asset = AssetLoader<T>::Load(relPath, *this);
+        if constexpr (ReleasedWhenUnused<T>)
+            _used[key] = asset;
+        else
+            _cache[key] = asset;
         return asset;
     }
-    void Clear() { _cache.clear(); }
+    void Clear() {
+        _cache.clear();
+        _used.clear();
+        _preloads.clear();
+    }
+
+    // Makes the asset at a full path; runs on any thread, throws LoadError.
+    using Loaded = std::shared_future<std::shared_ptr<void>>;
+    using Preloader = std::function<Loaded(std::filesystem::path full, std::string relPath)>;
+    // Files ending in `extension` referenced as assets are preloaded as `type`.
+    static void RegisterPreloader(const std::string& extension, std::type_index type, Preloader preloader);
+    // Starts every registered kind of asset that `description` references
+    // and that is neither loaded nor on its way. Unsafe or missing paths are
+    // left for the load itself to report.
+    void PreloadReferences(const nlohmann::json& description);
+    // Assets started and not yet taken by a load.
+    size_t preloading() const { return _preloads.size(); }
 
   private:
+    using Key = std::pair<std::type_index, std::string>;
+    std::shared_ptr<void> Cached(const Key& key);
+    // The preloaded asset (waiting for it if need be), or null when none was started.
+    std::shared_ptr<void> TakePreloaded(const Key& key);
+    void Preload(const std::string& relPath);
+
     std::vector<std::filesystem::path> _roots;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
+    std::map<Key, std::shared_ptr<void>> _cache;
+    std::map<Key, std::weak_ptr<void>> _used;
+    std::map<Key, Loaded> _preloads;
 };
 
 }  // namespace engine

@@ -225,6 +225,7 @@ std::vector<GameObject*> SceneLoader::LoadSceneText(World& world, const std::str
         nlohmann::json j = ParseJson(text, ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
+        world.assets().PreloadReferences(j);
         for (auto& node : j["objects"]) {
             GameObject* g = BuildObject(node, nullptr, ctx, "", 1);
             std::string authored =
@@ -241,6 +242,7 @@ GameObject* SceneLoader::Instantiate(World& world, const Prefab& prefab, GameObj
     if (parent && parent->IsDestroyed()) ctx.Fail("the parent '" + parent->name + "' has been destroyed");
     GameObject* g = nullptr;
     RunLoad(world, ctx, [&] {
+        world.assets().PreloadReferences(prefab.object);
         int depth = 1;
         for (GameObject* p = parent; p; p = p->transform.parent()) ++depth;
         g = BuildObject(prefab.object, parent, ctx, parent ? parent->Path() : "", depth);

@@ -1,8 +1,12 @@
 #include "engine/render/Sprite.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <typeindex>
 
+#include "engine/async/WorkerPool.h"
 #include "engine/device/Png.h"
 
 namespace engine {
@@ -70,7 +74,14 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Placeholder(const std::string& path
 std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, AssetStore& store) {
     auto full = store.Resolve(path);
     if (!full) throw LoadError("picture '" + path + "' not found");
-    std::string bytes = store.ReadText(path);
+    return LoadFile(*full, path);
+}
+
+std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::path& full,
+                                                      const std::string& path) {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) throw LoadError("file '" + full.string() + "' cannot be read");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     auto pixels =
         Png::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
@@ -78,5 +89,28 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, Asset
     auto texture = std::make_shared<Texture>(std::move(*pixels));
     return std::make_shared<Sprite>(std::move(texture), NameOf(path));
 }
+
+namespace {
+
+// Pictures named by a scene or template decode on the worker pool while the
+// main thread builds the objects (or plays on, for a level loaded ahead).
+const bool g_picturesPreload = [] {
+    AssetStore::RegisterPreloader(
+        ".png", std::type_index(typeid(Sprite)), [](std::filesystem::path full, std::string path) {
+            auto promise = std::make_shared<std::promise<std::shared_ptr<void>>>();
+            AssetStore::Loaded loaded = promise->get_future().share();
+            WorkerPool::Shared().Run([promise, full = std::move(full), path = std::move(path)] {
+                try {
+                    promise->set_value(AssetLoader<Sprite>::LoadFile(full, path));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+            return loaded;
+        });
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace engine

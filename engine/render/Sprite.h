@@ -5,6 +5,7 @@
 // names a file that does not decode gets the placeholder instead).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,11 @@ class Sprite {
 
 template <>
 struct AssetLoader<Sprite> {
+    // A picture is decoded again if it is needed after its last user went.
+    static constexpr bool kReleaseWhenUnused = true;
     static std::shared_ptr<Sprite> Load(const std::string& path, AssetStore& store);
+    // Reads and decodes an existing file; safe on any thread.
+    static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path& full, const std::string& path);
     // A magenta checkerboard for a file that does not decode, as large as
     // its PNG header says (64 x 64 when even that is unreadable).
     static std::shared_ptr<Sprite> Placeholder(const std::string& path, AssetStore& store);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -24,7 +25,9 @@
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "engine/device/PlayerPrefs.h"
+#include "engine/device/Png.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "gamesetting/Runtime/GameSfxController.h"
@@ -214,6 +217,110 @@ TEST(AutoplayPanels, ClosesAPanelItDidNotOpenAndPlaysOn) {
     engine::PlayerPrefs::DeleteAll();
 }
 
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The analytics file's event names in order (its times are wall-clock).
+std::vector<std::string> AnalyticsNames(const fs::path& dataDir) {
+    static const std::regex name(R"re("name":"([^"]*)")re");
+    std::vector<std::string> out;
+    for (const std::string& line : ReadLines(dataDir / "analytics_events.jsonl")) {
+        std::smatch m;
+        if (std::regex_search(line, m, name)) out.push_back(m[1]);
+    }
+    return out;
+}
+
+// Offline with the connectivity check on, the no-internet panel comes up
+// over the game and stays: the bot counts the completion under it once and
+// the run still ends.
+TEST(AutoplayPanels, APanelThatStaysOverTheGameNeitherRecountsNorHoldsTheRun) {
+    TempDir data("autoplay-offline");
+    engine::test::TestWorld tw;
+    StartBuild(tw, data.path, 0);
+    engine::Network::SetForcedOffline(true);
+    ASSERT_TRUE(AdsManager::Instance);
+    AdsManager::Instance->internetConnectivityState = true;
+    Autoplay bot({1});
+    int frames = 0;
+    for (; !bot.Finished() && frames < 60 * 300; ++frames) {
+        bot.Step(tw.world(), tw->input());
+        tw.Frame();
+    }
+    engine::Network::SetForcedOffline(false);
+    EXPECT_TRUE(bot.Finished());
+    EXPECT_EQ(tw.log().Count("Autoplay: level 1 complete (1 of 1)"), 1);
+    EXPECT_FALSE(tw.log().Contains("(2 of 1)"));
+    EXPECT_TRUE(tw.log().Contains("Autoplay: played 1 levels; the next level did not start, stopping"));
+    engine::PlayerPrefs::DeleteAll();
+}
+
+// Headless, frames are drawn only for screenshots. Whether a run draws
+// nothing, only its screenshots or every frame, it must play out the same
+// (same game flow and frame count, same analytics). (The ad and remote-configuration stand-ins
+// log some lines from worker threads, in no fixed order, so the comparison
+// keeps to the game's own lines.)
+TEST(AutoplayBinary, DrawingOnlyForScreenshotsChangesNeitherTheRunNorThePictures) {
+    fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
+    if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
+    TempDir dir("draw-modes");
+    struct Mode {
+        std::string name, flags;
+    };
+    const std::vector<Mode> modes{{"none", ""},
+                                  {"shots", "--screenshots " + (dir.path / "shots-shots").string()},
+                                  {"every", "--draw-every-frame"}};
+    std::map<std::string, std::vector<std::string>> flow, events;
+    for (const Mode& m : modes) {
+        fs::path data = dir.path / ("data-" + m.name), log = dir.path / (m.name + ".log");
+        std::string cmd = binary.string() +
+                          " --headless --fast --offline --autoplay --levels 2 --seconds 120 " + m.flags +
+                          " --data-dir " + data.string() + " --log " + log.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        for (std::string line : ReadLines(log))
+            if (line.find("Firebase Event Triggered") != std::string::npos ||
+                line.find("Autoplay: ") != std::string::npos || line.find("run ended") != std::string::npos)
+                flow[m.name].push_back(line);
+        events[m.name] = AnalyticsNames(data);
+    }
+    EXPECT_EQ(LevelEvents(flow["none"]), ExpectedEvents(1, 2, 9));
+    EXPECT_EQ(flow["shots"], flow["none"]);
+    EXPECT_EQ(flow["every"], flow["none"]);
+    EXPECT_EQ(events["shots"], events["none"]);
+    EXPECT_EQ(events["every"], events["none"]);
+}
+
+// A screenshot drawn only for itself is the same picture as one of a run
+// that draws every frame (the widget sandbox: no ads whose timing varies).
+TEST(AutoplayBinary, AScreenshotDrawnOnlyForItselfIsThePictureOfADrawnRun) {
+    fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
+    if (!fs::exists(binary)) GTEST_SKIP() << "scrubbly is not built";
+    TempDir dir("draw-shots");
+    for (const std::string mode : {"shots", "every"}) {
+        std::string cmd = binary.string() + " --headless --fast --seconds 3 --scene scenes/sandbox.json " +
+                          (mode == "every" ? "--draw-every-frame " : "") + "--screenshots " +
+                          (dir.path / mode).string() + " --data-dir " +
+                          (dir.path / ("data-" + mode)).string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    int compared = 0;
+    for (auto& e : fs::directory_iterator(dir.path / "shots")) {
+        if (e.path().filename().string().find("contact") != std::string::npos) continue;
+        std::string error;
+        auto drawnForTheShot = engine::Png::LoadFile(e.path(), &error);
+        auto drawnEveryFrame = engine::Png::LoadFile(dir.path / "every" / e.path().filename(), &error);
+        ASSERT_TRUE(drawnForTheShot && drawnEveryFrame) << e.path().filename() << ": " << error;
+        EXPECT_TRUE(drawnForTheShot->rgba == drawnEveryFrame->rgba) << e.path().filename();
+        ++compared;
+    }
+    EXPECT_GE(compared, 2);  // the first screen and the end
+}
+
+// The binary: headless, fast, nine levels, a screenshot whenever the screen changes.
 // Ads and the consent form lie on the overlay, not in the scene: the bot
 // answers the form, waits out a rewarded countdown and closes the card.
 TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsReward) {

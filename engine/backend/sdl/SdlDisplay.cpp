@@ -45,7 +45,8 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
 
     const int w = Screen::width, h = Screen::height;
     if (_headless) {
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        // The copies' format, so the software blitters take their fast paths.
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SdlTextureCache::kFormat);
         if (!_surface) return Fail(error, "cannot create the offscreen surface");
         _renderer = SDL_CreateSoftwareRenderer(_surface);
         if (!_renderer) return Fail(error, "cannot create the software renderer");
@@ -65,7 +66,7 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, flags | SDL_RENDERER_SOFTWARE);
         if (!_renderer) return Fail(error, "cannot create a renderer");
         SDL_RenderSetLogicalSize(_renderer, w, h);
-        _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        _frame = SDL_CreateTexture(_renderer, SdlTextureCache::kFormat, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!_frame)
             Log::Error(std::string("SDL: no render target, drawing to the window: ") + SDL_GetError());
     }

@@ -43,50 +43,101 @@ void SdlRenderer::SetClip(const std::optional<Rect>& screenClip) {
     _clipOn = true;
 }
 
+bool SdlRenderer::Place(const DrawItem& item, const Camera* camera, Placed& out) {
+    const bool world = item.space == DrawItem::Space::World;
+    Rect screen = world ? WorldToScreenRect(camera, item.dest) : item.dest;
+    out.clip = item.clip;
+    if (out.clip && world) out.clip = WorldToScreenRect(camera, *out.clip);
+    if (out.clip && (out.clip->w <= 0 || out.clip->h <= 0)) return false;
+    if (item.kind == DrawItem::Kind::Quad &&
+        (screen.xMax() < 0 || screen.x > Screen::width || screen.yMax() < 0 || screen.y > Screen::height))
+        return false;
+    out.dest = ToSdl(screen);
+    out.entry = nullptr;
+    if (item.kind == DrawItem::Kind::Quad && item.texture) {
+        out.entry = _textures.Prepare(item.texture);
+        if (!out.entry || item.source.Empty()) return false;
+    }
+    return true;
+}
+
+bool SdlRenderer::CoversScreen(const DrawItem& item, const Placed& p) {
+    // An opaque quad over every pixel, unclipped: nothing under it shows.
+    if (item.kind != DrawItem::Kind::Quad || p.clip || ToByte(item.color.a) != 255) return false;
+    if (item.texture && !(p.entry && p.entry->opaque)) return false;
+    if (item.texture && (item.source.x != 0 || item.source.y != 0 || item.source.w != item.texture->width() ||
+                         item.source.h != item.texture->height()))
+        return false;
+    // SDL covers the pixels whose centres lie inside the rectangle.
+    return p.dest.x <= 0.5f && p.dest.y <= 0.5f && p.dest.x + p.dest.w >= Screen::width - 0.5f &&
+           p.dest.y + p.dest.h >= Screen::height - 0.5f;
+}
+
 void SdlRenderer::Draw(const RenderList& list, const Camera* camera, Color background) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clipOn = false;
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
-    SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 
-    for (const DrawItem& item : list.items()) {
-        const bool world = item.space == DrawItem::Space::World;
-        Rect screen = world ? WorldToScreenRect(camera, item.dest) : item.dest;
-        std::optional<Rect> clip = item.clip;
-        if (clip && world) clip = WorldToScreenRect(camera, *clip);
-        if (clip && (clip->w <= 0 || clip->h <= 0)) continue;
-        if (item.kind == DrawItem::Kind::Quad &&
-            (screen.xMax() < 0 || screen.x > Screen::width || screen.yMax() < 0 || screen.y > Screen::height))
-            continue;
-        SetClip(clip);
-        const SDL_FRect dest = ToSdl(screen);
-        if (item.kind == DrawItem::Kind::Quad)
-            DrawQuad(item, dest);
+    // Place every item; the last one that covers the whole screen opaquely
+    // hides the clear and everything before it.
+    const auto& items = list.items();
+    _placed.resize(items.size());
+    size_t start = 0;
+    bool covered = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Placed& p = _placed[i];
+        p.visible = Place(items[i], camera, p);
+        if (p.visible && CoversScreen(items[i], p)) {
+            start = i;
+            covered = true;
+        }
+    }
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b),
+                               255);
+        SDL_RenderClear(_renderer);
+    }
+
+    for (size_t i = start; i < items.size(); ++i) {
+        const Placed& p = _placed[i];
+        if (!p.visible) continue;
+        SetClip(p.clip);
+        if (items[i].kind == DrawItem::Kind::Quad)
+            DrawQuad(items[i], p);
         else
-            DrawText(item, dest);
+            DrawText(items[i], p.dest);
     }
     SetClip(std::nullopt);
 }
 
-void SdlRenderer::DrawQuad(const DrawItem& item, const SDL_FRect& dest) {
+void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
     const Color& c = item.color;
-    if (!item.texture) {
-        SDL_SetRenderDrawColor(_renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-        SDL_RenderFillRectF(_renderer, &dest);
+    const SdlTextureCache::Entry* e = p.entry;
+    if (!item.texture || e->uniform) {
+        // A one-colour picture tinted is one colour too: a filled rectangle.
+        SDL_Color fill{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+        if (item.texture) {
+            auto mul = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+            fill = {mul(fill.r, e->color.r), mul(fill.g, e->color.g), mul(fill.b, e->color.b),
+                    mul(fill.a, e->color.a)};
+        }
+        if (fill.a == 0) return;
+        SDL_SetRenderDrawBlendMode(_renderer, fill.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, fill.r, fill.g, fill.b, fill.a);
+        SDL_RenderFillRectF(_renderer, &p.dest);
         return;
     }
-    SDL_Texture* t = _textures.Get(item.texture);
-    if (!t || item.source.Empty()) return;
+    SDL_Texture* t = e->texture;
+    const Uint8 alpha = ToByte(c.a);
+    SDL_SetTextureBlendMode(t, e->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-    SDL_SetTextureAlphaMod(t, ToByte(c.a));
+    SDL_SetTextureAlphaMod(t, alpha);
     const SDL_Rect src{item.source.x, item.source.y, item.source.w, item.source.h};
     int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
     if (flip)
-        SDL_RenderCopyExF(_renderer, t, &src, &dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(_renderer, t, &src, &p.dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
-        SDL_RenderCopyF(_renderer, t, &src, &dest);
+        SDL_RenderCopyF(_renderer, t, &src, &p.dest);
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_FRect& dest) {

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/backend/sdl/SdlTextCache.h"
 #include "engine/backend/sdl/SdlTextureCache.h"
 #include "engine/core/Math.h"
@@ -33,13 +35,23 @@ class SdlRenderer {
     static SDL_FRect ToSdl(Rect screen);
 
   private:
-    void DrawQuad(const DrawItem& item, const SDL_FRect& dest);
+    // One item's place on the screen this frame.
+    struct Placed {
+        bool visible = false;
+        SDL_FRect dest{};
+        std::optional<Rect> clip;                       // screen pixels
+        const SdlTextureCache::Entry* entry = nullptr;  // the picture's copy
+    };
+    bool Place(const DrawItem& item, const Camera* camera, Placed& out);
+    static bool CoversScreen(const DrawItem& item, const Placed& p);
+    void DrawQuad(const DrawItem& item, const Placed& p);
     void DrawText(const DrawItem& item, const SDL_FRect& dest);
     void SetClip(const std::optional<Rect>& screenClip);
 
     SDL_Renderer* _renderer;
     SdlTextureCache _textures;
     SdlTextCache _text;
+    std::vector<Placed> _placed;
     bool _clipOn = false;
     SDL_Rect _clip{};
 };

@@ -10,28 +10,63 @@ SdlTextureCache::~SdlTextureCache() {
     Clear();
 }
 
-SDL_Texture* SdlTextureCache::Get(const std::shared_ptr<Texture>& texture) {
+const SdlTextureCache::Entry* SdlTextureCache::Prepare(const std::shared_ptr<Texture>& texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
     auto it = _entries.find(texture->id());
     if (it == _entries.end()) {
-        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           texture->width(), texture->height());
+        SDL_Texture* t = SDL_CreateTexture(_renderer, kFormat, SDL_TEXTUREACCESS_STATIC, texture->width(),
+                                           texture->height());
         if (!t) {
             if (!_loggedFailure) Log::Error(std::string("SDL: cannot create a texture: ") + SDL_GetError());
             _loggedFailure = true;
             return nullptr;
         }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         it = _entries.emplace(texture->id(), Entry{texture, t}).first;
         texture->MarkAllDirty();
     }
     RectInt dirty = texture->TakeDirty();
     if (!dirty.Empty()) {
-        SDL_Rect r{dirty.x, dirty.y, dirty.w, dirty.h};
-        SDL_UpdateTexture(it->second.texture, &r, texture->PixelAt(dirty.x, dirty.y), texture->width() * 4);
-        _uploadedPixels += static_cast<uint64_t>(dirty.w) * dirty.h;
+        const bool whole = dirty == RectInt{0, 0, texture->width(), texture->height()};
+        Upload(it->second, *texture, dirty, whole);
     }
-    return it->second.texture;
+    return &it->second;
+}
+
+void SdlTextureCache::Upload(Entry& entry, const Texture& texture, RectInt r, bool whole) {
+    // RGBA bytes to ARGB words, noting the alpha and whether all pixels match.
+    _staging.resize(static_cast<size_t>(r.w) * r.h);
+    const uint8_t* first = texture.PixelAt(r.x, r.y);
+    const uint32_t firstWord =
+        uint32_t{first[3]} << 24 | uint32_t{first[0]} << 16 | uint32_t{first[1]} << 8 | uint32_t{first[2]};
+    uint32_t alphaAnd = 0xff;
+    bool same = true;
+    uint32_t* out = _staging.data();
+    for (int y = 0; y < r.h; ++y) {
+        const uint8_t* in = texture.PixelAt(r.x, r.y + y);
+        for (int x = 0; x < r.w; ++x, in += 4) {
+            const uint32_t w =
+                uint32_t{in[3]} << 24 | uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | uint32_t{in[2]};
+            alphaAnd &= in[3];
+            same &= w == firstWord;
+            *out++ = w;
+        }
+    }
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(entry.texture, &rect, _staging.data(), r.w * 4);
+    _uploadedPixels += static_cast<uint64_t>(r.w) * r.h;
+
+    // A part upload can only take the properties away; a whole one sets them afresh.
+    const bool opaque = alphaAnd == 0xff;
+    const SDL_Color color{first[0], first[1], first[2], first[3]};
+    if (whole) {
+        entry.opaque = opaque;
+        entry.uniform = same;
+        entry.color = color;
+    } else {
+        entry.opaque = entry.opaque && opaque;
+        entry.uniform = entry.uniform && same && color.r == entry.color.r && color.g == entry.color.g &&
+                        color.b == entry.color.b && color.a == entry.color.a;
+    }
 }
 
 void SdlTextureCache::Sweep() {

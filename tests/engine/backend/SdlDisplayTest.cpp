@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/backend/sdl/SdlDisplay.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/render/Camera.h"
@@ -198,6 +201,125 @@ TEST_F(SdlHeadless, TextIsDrawnInsideItsRectAndScrollViewsClip) {
     ExpectColour(p, 270, 300, {255, 0, 0, 255});
     ExpectColour(p, 200, 300, {0, 0, 255, 255});  // clipped off: background shows
     ExpectColour(p, 340, 300, {0, 0, 255, 255});
+}
+
+// The renderer's shortcuts (opaque pictures without blending, no clear under
+// a picture that covers the screen, one-colour pictures as filled
+// rectangles) must leave the same pixels as plain blended copies would.
+std::shared_ptr<engine::Texture> Halves(int w, int h, Rgba left, Rgba right) {
+    auto t = std::make_shared<engine::Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba c = x < w / 2 ? left : right;
+            uint8_t* px = t->PixelAt(x, y);
+            px[0] = static_cast<uint8_t>(c.r);
+            px[1] = static_cast<uint8_t>(c.g);
+            px[2] = static_cast<uint8_t>(c.b);
+            px[3] = static_cast<uint8_t>(c.a);
+        }
+    return t;
+}
+
+engine::DrawItem Quad(std::shared_ptr<engine::Texture> texture, engine::Rect dest,
+                      Color colour = {1, 1, 1, 1}) {
+    engine::DrawItem item;
+    item.space = engine::DrawItem::Space::Screen;
+    if (texture) item.source = {0, 0, texture->width(), texture->height()};
+    item.texture = std::move(texture);
+    item.dest = dest;
+    item.color = colour;
+    return item;
+}
+
+struct ShortcutCase {
+    const char* name;
+    std::function<std::vector<engine::DrawItem>()> items;
+    struct Probe {
+        int x, y;
+        Rgba want;
+    };
+    std::vector<Probe> probes;
+};
+
+class SdlShortcuts : public ::testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(SdlShortcuts, LeaveThePixelsOfAPlainDraw) {
+    SdlDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.Open({.headless = true}, &error)) << error;
+    engine::RenderList list;
+    for (engine::DrawItem& item : GetParam().items()) list.Add(std::move(item));
+    display.Render(list, nullptr, {0, 0, 1, 1});  // blue background
+    Pixels p = display.ReadPixels();
+    for (const auto& probe : GetParam().probes) ExpectColour(p, probe.x, probe.y, probe.want);
+}
+
+const engine::Rect kFull{0, 0, 540, 960};
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, SdlShortcuts,
+    ::testing::Values(
+        // An opaque picture over the whole screen hides the clear and what came
+        // before it; what comes after still blends over it.
+        ShortcutCase{
+            "CoveringPicture",
+            [] {
+                return std::vector{Quad(nullptr, {0, 0, 100, 100}, {1, 1, 1, 1}),
+                                   Quad(Halves(54, 96, kRed, kGreen), kFull),
+                                   Quad(nullptr, {400, 400, 20, 20}, {1, 1, 1, 0.5f})};
+            },
+            {{10, 10, kRed}, {100, 500, kRed}, {500, 900, kGreen}, {410, 410, {128, 255, 128, 255}}}},
+        // Faded, the same picture lets the background through.
+        ShortcutCase{"FadedPicture",
+                     [] {
+                         return std::vector{Quad(Halves(54, 96, kRed, kRed), kFull, {1, 1, 1, 0.5f})};
+                     },
+                     {{10, 10, {128, 0, 128, 255}}}},
+        // One see-through half: not opaque, the background shows there.
+        ShortcutCase{"HalfTransparentPicture",
+                     [] {
+                         return std::vector{Quad(Halves(54, 96, kRed, {0, 255, 0, 0}), kFull)};
+                     },
+                     {{10, 10, kRed}, {500, 10, kBlue}}},
+        // Covering only part of the screen, it leaves the background elsewhere.
+        ShortcutCase{"PartCoveringPicture",
+                     [] {
+                         return std::vector{Quad(Halves(54, 96, kRed, kRed), {0, 0, 540, 900})};
+                     },
+                     {{10, 10, kRed}, {10, 950, kBlue}}},
+        // The fade: an 8 x 8 black picture stretched over the screen at 60 %.
+        ShortcutCase{"StretchedOneColourPicture",
+                     [] {
+                         return std::vector{
+                             Quad(nullptr, {0, 0, 270, 960}, {1, 1, 1, 1}),
+                             Quad(Halves(8, 8, {0, 0, 0, 255}, {0, 0, 0, 255}), kFull, {1, 1, 1, 0.6f})};
+                     },
+                     {{10, 10, {102, 102, 102, 255}}, {500, 10, {0, 0, 102, 255}}}},
+        // A one-colour picture takes the tint, and its own alpha.
+        ShortcutCase{"TintedOneColourPicture",
+                     [] {
+                         return std::vector{
+                             Quad(Halves(4, 4, kWhite, kWhite), {0, 0, 100, 100}, {1, 0, 0, 1}),
+                             Quad(Halves(4, 4, {255, 255, 255, 128}, {255, 255, 255, 128}),
+                                  {200, 0, 100, 100}, {0, 1, 0, 1})};
+                     },
+                     {{50, 50, kRed}, {250, 50, {0, 128, 127, 255}}, {150, 50, kBlue}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An opaque picture that is then partly erased is blended from then on.
+TEST_F(SdlHeadless, APictureErasedAfterItsFirstDrawIsBlended) {
+    auto texture = Halves(54, 96, kRed, kRed);
+    auto* sprite = tw->CreateGameObject("Picture")->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::Sprite::FromTexture(texture);
+    sprite->size = {540, 960};
+    ExpectColour(Draw(), 10, 10, kRed);
+    for (int y = 90; y < 96; ++y)
+        for (int x = 0; x < 6; ++x) texture->PixelAt(x, y)[3] = 0;  // bottom-left corner
+    texture->MarkDirty(0, 90, 6, 6);
+    Pixels p = Draw();
+    ExpectColour(p, 10, 10, kBlue);
+    ExpectColour(p, 100, 100, kRed);
 }
 
 }  // namespace
