@@ -409,6 +409,20 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_EQ(count("_NewToolsUnlock"), 1);
     // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
     EXPECT_EQ(count("_Ad_Interstitial.png"), kShippedLevels / 2);
+    // The primary network's banner shows during play.
+    EXPECT_GE(count("_Ad_Banner"), 1);
+    // The cold-start app-open ad comes on the splash scene and its close
+    // brings the main menu, before the timed switch at 9 seconds (540 frames).
+    auto first = [&](const std::string& fragment) {
+        auto it = std::find_if(names.begin(), names.end(),
+                               [&](const std::string& n) { return n.find(fragment) != std::string::npos; });
+        return it == names.end() ? std::string() : *it;
+    };
+    const std::string appOpen = first("_Ad_AppOpen"), menu = first("_MainMenu");
+    ASSERT_FALSE(appOpen.empty());
+    ASSERT_FALSE(menu.empty());
+    EXPECT_LT(appOpen, menu);
+    EXPECT_LT(std::stoi(menu.substr(menu.find("_f") + 2, 6)), 540);
     // Each of the 18 erase and restore activities (two in levels 17 and 19)
     // shows the moment its picture is finished: the bar goes, or the black
     // screen of the step after it comes.
