@@ -66,6 +66,10 @@ constexpr int kIdleFramesBeforeClose = 240;
 // Frames after the last Next within which the next level must start (the
 // loading screen takes 2 seconds).
 constexpr int kWrapFramesLimit = 60 * 20;
+// Frames of play without a completion before the bot gives up: something
+// keeps the level from ending (a panel that never goes), and --levels must
+// still end the run. A person clears a level in well under this.
+constexpr int kStallFramesLimit = 60 * 120;
 
 Vec2 WorldToScreen(Vec3 world) {
     Vec3 s = engine::Camera::WorldToScreen(engine::Camera::main(), world);
@@ -111,6 +115,7 @@ struct Autoplay::State {
     bool completeScreenSeen = false;
     bool wrapping = false;  // the last Next was pressed; waiting for the level after it
     int wrapFrames = 0;     // frames since then
+    int framesSinceCompletion = 0;
     bool finished = false;
     int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
@@ -176,6 +181,14 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
     if (s.wrapping && ++s.wrapFrames > kWrapFramesLimit) {
         engine::Log::Info("Autoplay: played " + std::to_string(s.completed) +
                           " levels; the next level did not start, stopping");
+        s.finished = true;
+        return;
+    }
+    if (++s.framesSinceCompletion > kStallFramesLimit) {
+        engine::Log::Info("Autoplay: no level completed in " + std::to_string(kStallFramesLimit / 60) +
+                          " s of play; stopping after " + std::to_string(s.completed) + " of " +
+                          (_options.levels > 0 ? std::to_string(_options.levels) : std::string("all")) +
+                          " levels");
         s.finished = true;
         return;
     }
@@ -300,6 +313,7 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
     if (completeUp && !s.completeScreenSeen) {
         s.completeScreenSeen = true;
         ++s.completed;
+        s.framesSinceCompletion = 0;
         s.settle = kSettleFrames;
         engine::Log::Info("Autoplay: level " + std::to_string(levels->currentLevelIndex() + 1) +
                           " complete (" + std::to_string(s.completed) + " of " +

@@ -259,6 +259,28 @@ TEST(AutoplayPanels, APanelThatStaysOverTheGameNeitherRecountsNorHoldsTheRun) {
     engine::PlayerPrefs::DeleteAll();
 }
 
+// The same panel over a level that is still to be played: no completion
+// can come, and a run asked for more levels still ends instead of hanging.
+TEST(AutoplayPanels, ALevelThatCannotEndStopsTheRunAfterTwoMinutesOfPlay) {
+    TempDir data("autoplay-stalled");
+    engine::test::TestWorld tw;
+    StartBuild(tw, data.path, 0);
+    engine::Network::SetForcedOffline(true);
+    ASSERT_TRUE(AdsManager::Instance);
+    AdsManager::Instance->internetConnectivityState = true;
+    Autoplay bot({3});
+    int frames = 0;
+    for (; !bot.Finished() && frames < 60 * 400; ++frames) {
+        bot.Step(tw.world(), tw->input());
+        tw.Frame();
+    }
+    engine::Network::SetForcedOffline(false);
+    EXPECT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
+    EXPECT_TRUE(tw.log().Contains("Autoplay: no level completed in 120 s of play; stopping after"));
+    EXPECT_FALSE(tw.log().Contains("(3 of 3)"));
+    engine::PlayerPrefs::DeleteAll();
+}
+
 // Headless, frames are drawn only for screenshots. Whether a run draws
 // nothing, only its screenshots or every frame, it must play out the same
 // (same game flow and frame count, same analytics). (The ad and remote-configuration stand-ins
