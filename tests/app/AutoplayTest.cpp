@@ -236,49 +236,50 @@ std::vector<std::string> AnalyticsNames(const fs::path& dataDir) {
 }
 
 // Offline with the connectivity check on, the no-internet panel comes up
-// over the game and stays: the bot counts the completion under it once and
-// the run still ends.
-TEST(AutoplayPanels, APanelThatStaysOverTheGameNeitherRecountsNorHoldsTheRun) {
-    TempDir data("autoplay-offline");
-    engine::test::TestWorld tw;
-    StartBuild(tw, data.path, 0);
-    engine::Network::SetForcedOffline(true);
-    ASSERT_TRUE(AdsManager::Instance);
-    AdsManager::Instance->internetConnectivityState = true;
-    Autoplay bot({1});
-    int frames = 0;
-    for (; !bot.Finished() && frames < 60 * 300; ++frames) {
-        bot.Step(tw.world(), tw->input());
-        tw.Frame();
+// over the game and stays.
+class AutoplayUnderPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StartBuild(tw, data.path, 0);
+        engine::Network::SetForcedOffline(true);
+        ASSERT_TRUE(AdsManager::Instance);
+        AdsManager::Instance->internetConnectivityState = true;
     }
-    engine::Network::SetForcedOffline(false);
+    void TearDown() override {
+        engine::Network::SetForcedOffline(false);
+        engine::PlayerPrefs::DeleteAll();
+    }
+    // Plays until the bot stops or the frame budget runs out; the frames played.
+    int Play(Autoplay& bot, int maxFrames) {
+        int frames = 0;
+        for (; !bot.Finished() && frames < maxFrames; ++frames) {
+            bot.Step(tw.world(), tw->input());
+            tw.Frame();
+        }
+        return frames;
+    }
+    TempDir data{"autoplay-offline"};
+    engine::test::TestWorld tw;
+};
+
+// The bot counts the completion under the panel once and the run still ends.
+TEST_F(AutoplayUnderPanel, APanelThatStaysOverTheGameNeitherRecountsNorHoldsTheRun) {
+    Autoplay bot({1});
+    Play(bot, 60 * 300);
     EXPECT_TRUE(bot.Finished());
     EXPECT_EQ(tw.log().Count("Autoplay: level 1 complete (1 of 1)"), 1);
     EXPECT_FALSE(tw.log().Contains("(2 of 1)"));
     EXPECT_TRUE(tw.log().Contains("Autoplay: played 1 levels; the next level did not start, stopping"));
-    engine::PlayerPrefs::DeleteAll();
 }
 
-// The same panel over a level that is still to be played: no completion
-// can come, and a run asked for more levels still ends instead of hanging.
-TEST(AutoplayPanels, ALevelThatCannotEndStopsTheRunAfterTwoMinutesOfPlay) {
-    TempDir data("autoplay-stalled");
-    engine::test::TestWorld tw;
-    StartBuild(tw, data.path, 0);
-    engine::Network::SetForcedOffline(true);
-    ASSERT_TRUE(AdsManager::Instance);
-    AdsManager::Instance->internetConnectivityState = true;
+// Over a level that is still to be played no completion can come, and a
+// run asked for more levels still ends instead of hanging.
+TEST_F(AutoplayUnderPanel, ALevelThatCannotEndStopsTheRunAfterTwoMinutesOfPlay) {
     Autoplay bot({3});
-    int frames = 0;
-    for (; !bot.Finished() && frames < 60 * 400; ++frames) {
-        bot.Step(tw.world(), tw->input());
-        tw.Frame();
-    }
-    engine::Network::SetForcedOffline(false);
+    const int frames = Play(bot, 60 * 400);
     EXPECT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
     EXPECT_TRUE(tw.log().Contains("Autoplay: no level completed in 120 s of play; stopping after"));
     EXPECT_FALSE(tw.log().Contains("(3 of 3)"));
-    engine::PlayerPrefs::DeleteAll();
 }
 
 // Headless, frames are drawn only for screenshots. Whether a run draws
