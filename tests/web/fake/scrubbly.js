@@ -40,9 +40,9 @@
     var down = false;
     function press(p) {
       if (screen === 'main' && Math.abs(p.x - 270) < 160 && Math.abs(p.y - 570) < 55) {
-        screen = 'level'; clean = {}; s.level = level + 1; record('Level_' + (level + 1) + '_started');
+        screen = 'level'; clean = {}; s.level = level; record('Level_' + (level + 1) + '_started');
       } else if (screen === 'complete' && Math.abs(p.x - 270) < 140 && Math.abs(p.y - 696) < 50) {
-        screen = 'level'; clean = {}; s.level = level + 1; record('Level_' + (level + 1) + '_started');
+        screen = 'level'; clean = {}; s.level = level; record('Level_' + (level + 1) + '_started');
       }
       down = true;
       rub(p);
@@ -86,7 +86,7 @@
         ctx.fillStyle = '#8fd'; ctx.fillRect(60, 210, 420, 520);
         ctx.fillStyle = '#753';
         for (var x = 0; x < W; x++) for (var y = 0; y < H; y++) if (!clean[x + ',' + y]) ctx.fillRect(60 + x * 12, 210 + y * 13, 12, 13);
-        ctx.fillStyle = '#fff'; ctx.fillText('Level ' + s.level, 270, 120);
+        ctx.fillStyle = '#fff'; ctx.fillText('Level ' + (s.level + 1), 270, 120);
       }
       if (screen === 'complete') {
         ctx.fillStyle = 'rgba(0,0,0,0.6)'; ctx.fillRect(40, 180, 460, 620);
