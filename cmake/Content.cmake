@@ -51,6 +51,17 @@ foreach(svg ${_scrub_svgs})
   list(APPEND _scrub_pngs ${png})
 endforeach()
 
+# A picture whose SVG is gone goes from the build tree too, so an old build
+# folder finds the same pictures as a clean one (the globbed SVG folder
+# re-runs this when a file leaves it).
+file(GLOB _scrub_built_pngs ${_scrub_picture_dir}/*.png)
+foreach(png ${_scrub_built_pngs})
+  if(NOT png IN_LIST _scrub_pngs)
+    message(STATUS "Content: removing ${png}, its SVG is gone")
+    file(REMOVE ${png})
+  endif()
+endforeach()
+
 # The script writes all sounds in one run; keep this list in step with it.
 set(_scrub_sound_names music_loop click scrub pop whoosh success unlock)
 set(_scrub_wavs)
