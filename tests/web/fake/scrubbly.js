@@ -18,6 +18,18 @@
     save();
   }
   s.flushed = 0;
+  // The settings as the engine's store writes them: "SCRS", version 1, generation, count, body
+  // length, then per key its length, the key and the value (little-endian); a CRC slot at the end.
+  M.FS = {readFile: function (path) {
+    if (path !== '/data/settings.dat' || !('/data/level' in files)) throw new Error('ENOENT');
+    var key = 'Level', b = new Uint8Array(24 + 4 + key.length + 4 + 4), v = new DataView(b.buffer);
+    b.set([83, 67, 82, 83]); v.setUint32(4, 1, true); v.setUint32(8, 1, true);
+    v.setUint32(16, 1, true); v.setUint32(20, 4 + key.length + 4, true);
+    v.setUint32(24, key.length, true);
+    for (var i = 0; i < key.length; i++) b[28 + i] = key.charCodeAt(i);
+    v.setInt32(28 + key.length, +files['/data/level'], true);
+    return b;
+  }};
   if (!files['/data/analytics_events.jsonl']) setTimeout(function () { record('login'); }, 0);
   s.readFile = function (path) { return path in files ? files[path] : null; };
 
