@@ -165,6 +165,29 @@ class Game:
             raise Failure("the page reports %s: %s" % (state, await self.page.eval("scrubbly.error")))
         self.box = await self.canvas_box()
 
+    async def check_loading_bar(self, url):
+        """Opens the page over a slow link (4 MB/s) and watches the bar fill while the game downloads."""
+        await self.page.send("Network.enable")
+        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=20,
+                             downloadThroughput=4e6, uploadThroughput=1e6)
+        try:
+            await self.page.navigate(url)
+            seen = []
+            while len(seen) < 40 and await self.page.eval("scrubbly.state") == "loading":
+                seen.append(await self.page.eval(
+                    "[parseFloat(document.getElementById('fill').style.width) || 0,"
+                    " document.getElementById('status').textContent]"))
+                await asyncio.sleep(0.1)
+        finally:
+            await self.page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+            await self.page.send("Network.disable")
+        widths = [w for w, _ in seen]
+        check(widths == sorted(widths), "the loading bar went back: %s" % widths)
+        check(any(0 < w < 100 for w in widths) and any("MB" in t for _, t in seen),
+              "the loading bar showed no progress while the game downloaded: %s" % seen)
+        say("loading bar %s" % " ".join("%.0f%%" % w for w in widths[::max(1, len(widths) // 6)]))
+
     async def check_letterbox(self, what):
         b = await self.canvas_box()
         self.box = b
@@ -332,7 +355,7 @@ async def play(browser, url, shots, desktop):
         for domain in ("Page", "Runtime"):
             await page.send(domain + ".enable")
         await game.viewport(PHONE)
-        await page.navigate(url + "?fresh=1")
+        await game.check_loading_bar(url + "?fresh=1")
         await game.wait_running()
         await game.check_letterbox("phone")
         await game.answer_age_dialog()
