@@ -249,12 +249,20 @@ class Game:
             if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
                 break
             await asyncio.sleep(0.25)
-        await asyncio.sleep(1)
-        if await self.page.eval("scrubbly.scene") != "splash":
-            return
-        await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
-        await self.tap(cx, cy)
-        await self.until("scrubbly.log.some(l => l.includes('consent stored'))", 10, "the age dialog's answer")
+        # The dialog comes a moment after the remote values; on a slow machine later still.
+        for _ in range(4):
+            await asyncio.sleep(1)
+            if await self.page.eval("scrubbly.scene") != "splash":
+                return
+            await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
+            await self.tap(cx, cy)
+            try:
+                await self.until("scrubbly.log.some(l => l.includes('consent stored'))", 4,
+                                 "the age dialog's answer")
+                return
+            except Failure:
+                continue
+        raise Failure("the age dialog did not take an answer")
 
     async def starts(self):
         return [n for n in map(event_name, await self.events()) if str(n).startswith("Level_")
