@@ -6,7 +6,7 @@
 #include <span>
 #include <typeindex>
 
-#include "engine/async/WorkerPool.h"
+#include "engine/async/BackgroundLoad.h"
 #include "engine/device/Png.h"
 
 namespace engine {
@@ -79,9 +79,7 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, Asset
 
 std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::path& full,
                                                       const std::string& path) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw LoadError("file '" + full.string() + "' cannot be read");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = AssetStore::ReadFile(full);
     std::string error;
     auto pixels =
         Png::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
@@ -92,21 +90,14 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::pat
 
 namespace {
 
-// Pictures named by a scene or template decode on the worker pool while the
+// Pictures named by a scene or template decode on the loading pool while the
 // main thread builds the objects (or plays on, for a level loaded ahead).
 const bool g_picturesPreload = [] {
     AssetStore::RegisterPreloader(
         ".png", std::type_index(typeid(Sprite)), [](std::filesystem::path full, std::string path) {
-            auto promise = std::make_shared<std::promise<std::shared_ptr<void>>>();
-            AssetStore::Loaded loaded = promise->get_future().share();
-            WorkerPool::Shared().Run([promise, full = std::move(full), path = std::move(path)] {
-                try {
-                    promise->set_value(AssetLoader<Sprite>::LoadFile(full, path));
-                } catch (...) {
-                    promise->set_exception(std::current_exception());
-                }
+            return LoadInBackground([full = std::move(full), path = std::move(path)] {
+                return AssetLoader<Sprite>::LoadFile(full, path);
             });
-            return loaded;
         });
     return true;
 }();
