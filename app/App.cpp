@@ -12,6 +12,7 @@
 #include "app/ContactSheet.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
+#include "app/StartUp.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/SdlAudio.h"
@@ -26,11 +27,9 @@
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/Png.h"
 #include "engine/device/Random.h"
-#include "engine/device/SettingsStore.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
-#include "sdk/ServicesConfig.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace fs = std::filesystem;
@@ -110,11 +109,8 @@ int App::Run() {
 
     // Settings and analytics files.
     fs::path dataDir = o.dataDir.empty() ? engine::Device::DefaultPersistentDataPath() : fs::path(o.dataDir);
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
-    engine::Device::SetPersistentDataPath(dataDir);
-    engine::PlayerPrefs::SetStore(std::make_shared<engine::SettingsStore>(dataDir / "settings.dat"));
+    std::string error;
+    if (!StartUp::OpenDataFolder(dataDir, &error)) return Fail(error);
     if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
@@ -125,18 +121,12 @@ int App::Run() {
     engine::World world(std::move(worldOptions));
 
     // Services configuration: --config, else services.json in the content.
-    if (!o.configFile.empty()) {
-        if (!fs::exists(o.configFile)) return Fail("no configuration file " + o.configFile);
-        sdk::ServicesConfig::Load(o.configFile);
-    } else if (auto found = world.assets().Resolve("services.json")) {
-        sdk::ServicesConfig::Load(found->string());
-    }
+    if (!StartUp::LoadServices(world, o.configFile, "", "", &error)) return Fail(error);
 
     engine::SdlDisplay display;
     engine::SdlDisplay::Options displayOptions;
     displayOptions.headless = headless;
     displayOptions.vsync = !o.fast;
-    std::string error;
     if (!display.Open(displayOptions, &error)) return Fail("no display: " + error);
     // Headless runs stay silent unless asked: no device, no mixer thread to drain at exit.
     if (!headless || o.audio)
@@ -153,11 +143,7 @@ int App::Run() {
         if (world.assets().Resolve("build.json")) world.LoadBuild("build.json");
         if (!world.LoadSceneFile(o.sceneFile)) return Fail("scene " + o.sceneFile + " did not load");
     } else {
-        if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
-            return Fail("build.json lists no scene");
-        // The splash scene hands over to the main scene, build index 1.
-        if (world.sceneCount() < 2) return Fail("build.json lists no main scene after the splash scene");
-        world.LoadScene(0);
+        if (!StartUp::OpenBuild(world, &error)) return Fail(error);
     }
 
     std::unique_ptr<Autoplay> bot;
@@ -174,12 +160,12 @@ int App::Run() {
     const bool drawEveryFrame = !headless || o.drawEveryFrame;
     bool drawn = false;
     auto draw = [&] {
-        frame.Collect(world);
-        const engine::Camera* camera = engine::Camera::main();
-        engine::Color background = camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1};
-        display.Render(frame, camera, background);
-        display.Present();
-        frame.Clear();  // its pictures may go with their level before the next draw
+        StartUp::DrawFrame(
+            world, frame,
+            [&](const engine::RenderList& list, const engine::Camera* camera, engine::Color background) {
+                display.Render(list, camera, background);
+                display.Present();
+            });
         drawn = true;
     };
     auto last = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/async/HttpPicture.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -106,25 +107,6 @@ std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> q
 }
 
 }  // namespace
-
-std::string Http::PercentEncodePath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string Http::FileUrl(const std::filesystem::path& path) {
-    return "file://" + PercentEncodePath(path.string());
-}
 
 bool Http::SchemeAllowed(const std::string& url) {
     const std::string scheme = SchemeOf(url);
@@ -227,17 +209,7 @@ void Http::GetPicture(const std::string& url, PictureCallback callback, HttpOpti
     WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;
-        std::optional<Pixels> pixels;
-        if (response.ok) {
-            std::string error;
-            const auto* data = reinterpret_cast<const uint8_t*>(response.body.data());
-            pixels = Png::Decode(std::span<const uint8_t>(data, response.body.size()), &error);
-            if (!pixels) {
-                response.ok = false;
-                response.error = error;
-                Log::Info("Http: GET " + url + " is not a usable picture: " + error);
-            }
-        }
+        std::optional<Pixels> pixels = detail::DecodePictureBody(url, response);
         queue->Post([callback, response = std::move(response), pixels = std::move(pixels)] {
             callback(response, pixels);
         });

@@ -1,4 +1,5 @@
-// GET requests over http, https and file URLs through libcurl.
+// GET requests over http, https and file URLs through libcurl (in the web
+// build: the browser's fetch, and file URLs from the page's file system).
 //
 // The asynchronous calls run the transfer on WorkerPool::Shared() and post
 // the callback to the MainThreadQueue captured when the call is made, so the
@@ -72,6 +73,8 @@ class Http {
     static std::string PercentEncodePath(const std::string& path);
     // "file://" and the path, percent-encoded.
     static std::string FileUrl(const std::filesystem::path& path);
+    // The local path of a file URL, percent-decoded; empty when it is none.
+    static std::string FilePathOf(const std::string& url);
 };
 
 }  // namespace engine

@@ -99,13 +99,18 @@ const bool g_picturesPreload = [] {
         ".png", std::type_index(typeid(Sprite)), [](std::filesystem::path full, std::string path) {
             auto promise = std::make_shared<std::promise<std::shared_ptr<void>>>();
             AssetStore::Loaded loaded = promise->get_future().share();
-            WorkerPool::Shared().Run([promise, full = std::move(full), path = std::move(path)] {
+            auto decode = [promise, full = std::move(full), path = std::move(path)] {
                 try {
                     promise->set_value(AssetLoader<Sprite>::LoadFile(full, path));
                 } catch (...) {
                     promise->set_exception(std::current_exception());
                 }
-            });
+            };
+            // A pool without threads would run it only after the wait for it.
+            if (WorkerPool::Shared().inlineMode())
+                decode();
+            else
+                WorkerPool::Shared().Run(std::move(decode));
             return loaded;
         });
     return true;

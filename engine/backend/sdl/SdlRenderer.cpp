@@ -12,12 +12,6 @@ namespace {
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
-
-Rect WorldToScreenRect(const Camera* camera, Rect r) {
-    Vec3 a = Camera::WorldToScreen(camera, {r.x, r.y, 0});
-    Vec3 b = Camera::WorldToScreen(camera, {r.xMax(), r.yMax(), 0});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)

@@ -292,6 +292,28 @@ TEST_F(HttpTest, FileUrlsReadLocalFiles) {
     EXPECT_FALSE(missing.error.empty());
 }
 
+// The browser build reads file URLs itself, so the decoding must match FileUrl.
+TEST(HttpFileUrlTest, FilePathOfUndoesFileUrlAndRefusesWhatIsNoLocalPath) {
+    for (const char* path : {"/content/pictures/a.png", "/data/Cross Promotion/ä%b.png", "/"})
+        EXPECT_EQ(Http::FilePathOf(Http::FileUrl(path)), path);
+    struct Case {
+        const char* url;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"FILE:///x/y", "/x/y"},
+        {"file:///x/y?v=2#top", "/x/y"},
+        {"file:///a%2fb", "/a/b"},
+        {"file:///bad%zz", "/bad%zz"},
+        {"file://server/share", ""},
+        {"file:///nul%00byte", ""},
+        {"http://host/x", ""},
+        {"file:", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Http::FilePathOf(c.url), c.path) << c.url;
+}
+
 TEST_F(HttpTest, GetBytesKeepsBinaryBodiesWhole) {
     std::optional<std::vector<uint8_t>> bytes;
     HttpResponse response;
