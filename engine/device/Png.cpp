@@ -29,6 +29,7 @@ struct DecodeJob {
 
 struct EncodeJob {
     const Pixels* pixels = nullptr;
+    Png::Effort effort = Png::Effort::Fast;
     std::vector<uint8_t> out;
     std::string message;
     std::string warning;
@@ -91,6 +92,12 @@ bool RunDecode(DecodeJob& job) {
     png_set_read_fn(job.png, &job, ReadData);
     png_set_user_limits(job.png, Png::kMaxSide, Png::kMaxSide);
     png_set_chunk_malloc_max(job.png, kMaxChunkBytes);
+#ifdef PNG_IGNORE_ADLER32
+    // Every data chunk's CRC already covers each compressed byte (a damaged
+    // file still fails); the second checksum over the inflated pixels cost
+    // a sixth of a picture's decoding.
+    png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(job.png, job.info);
 
     png_uint_32 width = 0, height = 0;
@@ -150,6 +157,12 @@ bool RunEncode(EncodeJob& job) {
     png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(pixels.width),
                  static_cast<png_uint_32>(pixels.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (job.effort == Png::Effort::Fast) {
+        // The Up filter alone keeps flat areas and smooth gradients small at
+        // a fraction of the cost of trying every filter on every row.
+        png_set_compression_level(job.png, 1);
+        png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    }
     png_write_info(job.png, job.info);
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
@@ -177,10 +190,11 @@ std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* e
     return std::move(job.out);
 }
 
-std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
+std::vector<uint8_t> Png::Encode(const Pixels& pixels, Effort effort) {
     const std::string described = CheckEncodable(pixels);
     EncodeJob job;
     job.pixels = &pixels;
+    job.effort = effort;
     bool ok = false;
     try {
         ok = RunEncode(job);

@@ -156,11 +156,15 @@ TEST_F(ScrubblyRun, BadOptionsFailAndHelpSucceeds) {
 TEST_F(ScrubblyRun, WindowTakesRealMouseClicksUnderXvfb) {
     fs::path script =
         fs::path(SCRUB_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "xvfb-click-test";
-    std::string cmd = script.string() + " " + Binary().string() + " >/dev/null 2>&1";
+    fs::path out = dir / "click-test.txt";
+    std::string cmd = script.string() + " " + Binary().string() + " >" + out.string() + " 2>&1";
     int status = std::system(cmd.c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 77) GTEST_SKIP() << "Xvfb or xdotool not installed";
-    EXPECT_EQ(code, 0) << "run " << script << " " << Binary() << " to see why";
+    std::ifstream in(out);
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_EQ(code, 0) << script << " said:\n" << said.str();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
             Log::Error(std::string("SDL: no render target, drawing to the window: ") + SDL_GetError());
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer);
+    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer, _surface);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer, &info) == 0)
         Log::Info(std::string("SDL: ") + (_headless ? "headless " : "window ") + "renderer " + info.name);

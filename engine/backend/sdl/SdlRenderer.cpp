@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/sdl/SoftwareBlend.h"
 #include "engine/core/Input.h"
 #include "engine/render/Camera.h"
 
@@ -14,8 +15,8 @@ Uint8 ToByte(float v) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
-    : _renderer(renderer), _textures(renderer), _text(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
+    : _renderer(renderer), _target(softwareTarget), _textures(renderer), _text(renderer) {}
 
 SDL_FRect SdlRenderer::ToSdl(Rect s) {
     return {s.x, static_cast<float>(Screen::height) - s.y - s.h, s.w, s.h};
@@ -123,6 +124,9 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
     }
     SDL_Texture* t = e->texture;
     const Uint8 alpha = ToByte(c.a);
+    if (!e->opaque && alpha == 255 && ToByte(c.r) == 255 && ToByte(c.g) == 255 && ToByte(c.b) == 255 &&
+        !item.flipX && !item.flipY && BlendDirect(item, p))
+        return;
     SDL_SetTextureBlendMode(t, e->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     SDL_SetTextureAlphaMod(t, alpha);
@@ -132,6 +136,36 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
         SDL_RenderCopyExF(_renderer, t, &src, &p.dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
         SDL_RenderCopyF(_renderer, t, &src, &p.dest);
+}
+
+bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p) {
+    if (!_target || !_directBlending || _target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_GetRenderTarget(_renderer))
+        return false;
+    // Only a copy at the picture's own size on whole pixels is a plain
+    // per-pixel blend; SDL samples anything else.
+    const SDL_FRect& d = p.dest;
+    if (d.w != static_cast<float>(item.source.w) || d.h != static_cast<float>(item.source.h) ||
+        d.x != std::floor(d.x) || d.y != std::floor(d.y) || std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f)
+        return false;
+    const Texture& texture = *item.texture;
+    const RectInt source = RectInt::Intersect(item.source, {0, 0, texture.width(), texture.height()});
+    if (!(source == item.source)) return false;
+    SDL_Rect area{static_cast<int>(d.x), static_cast<int>(d.y), source.w, source.h};
+    SDL_Rect bounds{0, 0, _target->w, _target->h};
+    if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) return true;
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
+
+    SDL_RenderFlush(_renderer);  // what SDL has queued lies underneath
+    if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+    auto* pixels = static_cast<uint32_t*>(_target->pixels);
+    const int stride = _target->pitch / 4;
+    BlendRgbaOntoArgb(texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y),
+                      texture.width(), pixels + static_cast<size_t>(visible.y) * stride + visible.x, stride,
+                      visible.w, visible.h);
+    if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
+    return true;
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_FRect& dest) {

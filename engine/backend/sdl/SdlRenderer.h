@@ -3,6 +3,11 @@
 // already in pixels (y up, flipped here to SDL's y down). Pictures are
 // tinted with the item colour; a quad without a picture is a filled
 // rectangle; text comes from the text cache.
+//
+// Given the surface a software renderer draws on, blended pictures drawn at
+// their own size on whole pixels are blended straight into it (SoftwareBlend),
+// the same bytes as SDL's blitter at a fraction of its cost; everything else
+// goes through SDL.
 #pragma once
 
 #include <SDL.h>
@@ -20,7 +25,9 @@ class Camera;
 
 class SdlRenderer {
   public:
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // `softwareTarget`: the surface `renderer` draws on when it is a software
+    // renderer (null otherwise).
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
 
     // Clears to `background` and draws every item in order.
     void Draw(const RenderList& list, const Camera* camera, Color background);
@@ -30,6 +37,8 @@ class SdlRenderer {
     SdlTextureCache& textures() { return _textures; }
     SdlTextCache& text() { return _text; }
     SDL_Renderer* sdl() const { return _renderer; }
+    // Off: every picture goes through SDL's blitter (to compare the two).
+    void SetDirectBlending(bool on) { _directBlending = on; }
 
     // Screen rectangle (bottom-left origin) to SDL's top-left one.
     static SDL_FRect ToSdl(Rect screen);
@@ -45,10 +54,13 @@ class SdlRenderer {
     bool Place(const DrawItem& item, const Camera* camera, Placed& out);
     static bool CoversScreen(const DrawItem& item, const Placed& p);
     void DrawQuad(const DrawItem& item, const Placed& p);
+    bool BlendDirect(const DrawItem& item, const Placed& p);
     void DrawText(const DrawItem& item, const SDL_FRect& dest);
     void SetClip(const std::optional<Rect>& screenClip);
 
     SDL_Renderer* _renderer;
+    SDL_Surface* _target;
+    bool _directBlending = true;
     SdlTextureCache _textures;
     SdlTextCache _text;
     std::vector<Placed> _placed;

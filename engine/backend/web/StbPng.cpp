@@ -53,9 +53,10 @@ std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* e
     return out;
 }
 
-std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
+std::vector<uint8_t> Png::Encode(const Pixels& pixels, Effort effort) {
     const std::string described = CheckEncodable(pixels);
     std::vector<uint8_t> out;
+    stbi_write_png_compression_level = effort == Effort::Fast ? 1 : 8;
     auto append = [](void* context, void* data, int size) {
         auto* bytes = static_cast<std::vector<uint8_t>*>(context);
         const auto* begin = static_cast<const uint8_t*>(data);

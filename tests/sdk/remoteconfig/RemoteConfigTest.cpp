@@ -92,6 +92,9 @@ struct FailureCase {
     std::function<void(scrubtest::TemplateServer&)> arrange;
     Reason reason;
     const char* errorText;
+    // Short only where the timeout is the fault: a loaded machine can take
+    // longer than 300 ms to serve a large bad answer.
+    std::chrono::milliseconds timeout = std::chrono::seconds(10);
 };
 
 class RemoteConfigFailureTest : public RemoteConfigClientTest,
@@ -99,7 +102,7 @@ class RemoteConfigFailureTest : public RemoteConfigClientTest,
 
 TEST_P(RemoteConfigFailureTest, FailedFetchKeepsTheActiveValues) {
     server.ServeValues({{"nextAd", "4"}});
-    auto rc = Make("", 300ms);
+    auto rc = Make("", GetParam().timeout);
     FetchAndActivate(*rc);
     now += 1h;
 
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Status500", [](scrubtest::TemplateServer& s) { s.Serve("oops", 500); }, Reason::Error,
                     "HTTP 500"},
         FailureCase{"SlowServer", [](scrubtest::TemplateServer& s) { s.SetDelay(5000ms); }, Reason::Timeout,
-                    "imeout"},
+                    "imeout", 300ms},
         FailureCase{"NotJson", [](scrubtest::TemplateServer& s) { s.Serve("<html>"); },
                     Reason::InvalidTemplate, "not JSON"},
         FailureCase{"NoParameters", [](scrubtest::TemplateServer& s) { s.Serve(R"({"version": {}})"); },

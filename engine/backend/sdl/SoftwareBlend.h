@@ -1,0 +1,23 @@
+// Alpha blending of an engine picture (straight RGBA bytes) onto an ARGB8888
+// surface, for the software renderer's target. It gives the very bytes SDL's
+// own software blitter gives for SDL_BLENDMODE_BLEND without colour or alpha
+// modulation (measured against SDL 2.26 for every source, destination and
+// alpha): per channel (s * a >> 8) + (d * (255 - a) >> 8), the source alpha
+// counting as 255 in the alpha channel; alpha 0 leaves the pixel alone and
+// alpha 255 copies it. SDL blends one pixel at a time; this does four with
+// SSE2, skipping runs that are see-through and copying runs that are opaque,
+// which is what large mostly-opaque or partly-erased pictures are made of.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// Blends a w x h block: `src` points at its first RGBA pixel, rows `srcStride`
+// pixels apart; `dst` at the first ARGB word, rows `dstStride` words apart.
+void BlendRgbaOntoArgb(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h);
+
+// One pixel, the reference the block routine agrees with.
+uint32_t BlendPixel(const uint8_t* rgba, uint32_t argb);
+
+}  // namespace engine

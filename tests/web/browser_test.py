@@ -1,0 +1,487 @@
+#!/usr/bin/python3
+"""The web build played in headless Chromium, as a person on a phone would.
+
+    tests/web/browser_test.py [--site DIR] [--shots DIR] [--fake] [--desktop BIN]
+
+Serves the site (build-web/site) on loopback, opens it in a phone-sized
+viewport with touch, and drives the game through the DevTools protocol with
+real touch events: answers the age dialog, Play, scrubs level 1 clean with the
+tool, Next. The analytics events the page recorded (read through
+scrubbly.readFile) must be those the desktop build records for the same play.
+After the settings reached IndexedDB the page is reloaded in a wide desktop
+window and played by mouse: Play must start level 2. Then the page is opened
+with pieces missing (scrubbly.wasm, scrubbly.js, the content package, the
+browser's WebAssembly): each shows a message, never a blank page.
+
+Screenshots of the main menu, level 1 mid-scrub and the level-complete screen
+go to --shots (default: a temporary folder, removed unless KEEP_SHOTS=1).
+--fake plays against tests/web/fake/scrubbly.js (no emscripten needed).
+
+Exit 0 passed, 1 failed, 77 skipped (no chromium, python3-websockets or site);
+with CI=true a missing piece is a failure instead.
+"""
+
+import argparse
+import asyncio
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "web"))
+sys.path.insert(0, HERE)
+
+IN_CI = os.environ.get("CI", "").lower() in ("1", "true", "yes")
+
+
+def skip(why):
+    if IN_CI:
+        print("web test: FAIL: %s (required in CI)" % why)
+        sys.exit(1)
+    print("web test: SKIP (%s)" % why)
+    sys.exit(77)
+
+
+try:
+    import cdp
+except ImportError as e:  # websockets missing
+    skip("python3-websockets is not installed: %s" % e)
+import layout
+import serve
+
+CONTENT = os.path.join(ROOT, "content")
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+PLAY = "/Canvas/MainMenu/PlayButton"
+# Logical px between two pointer moves of a drag, one move a frame (the brushes are 36 px in radius).
+STEP = 20
+DESKTOP = {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}
+
+
+class Failure(Exception):
+    pass
+
+
+START = time.monotonic()
+
+
+def say(text):
+    print("web test: [%5.1fs] %s" % (time.monotonic() - START, text), flush=True)
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def fake_site(folder):
+    """The page shell with the stand-in module and an empty WebAssembly module."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(ROOT, "web", "shell.html"), os.path.join(folder, "index.html"))
+    shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(folder, "scrubbly.js"))
+    with open(os.path.join(folder, "scrubbly.wasm"), "wb") as f:
+        f.write(b"\0asm\x01\0\0\0")
+    return folder
+
+
+def site_without(site, folder, missing):
+    """A copy of the site that lacks the files named in missing (and their .gz)."""
+    def leave_out(_, names):
+        return [n for n in names if n in missing or n.endswith(".gz") and n[:-3] in missing]
+    shutil.copytree(site, folder, ignore=leave_out, copy_function=link_or_copy)
+    return folder
+
+
+def link_or_copy(src, dst):
+    try:
+        os.link(src, dst)
+    except OSError:
+        shutil.copy2(src, dst)
+
+
+class Game:
+    """The page of the game and the helpers that play it."""
+
+    def __init__(self, page, shots):
+        self.page = page
+        self.shots = shots
+        self.pointer = cdp.Pointer(page)
+        self.main = layout.load(os.path.join(CONTENT, "scenes", "main.json"))
+        self.consent = layout.load(os.path.join(CONTENT, "templates", "consent_dialog.json"))
+
+    async def viewport(self, metrics):
+        await self.page.send("Emulation.setDeviceMetricsOverride", **metrics)
+        await self.page.send("Emulation.setTouchEmulationEnabled", enabled=metrics["mobile"],
+                             maxTouchPoints=5 if metrics["mobile"] else 1)
+        self.pointer.touch = metrics["mobile"]
+
+    async def canvas_box(self):
+        return await self.page.eval(
+            "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+            " const d = document.documentElement;"
+            " return {left: r.left, top: r.top, width: r.width, height: r.height,"
+            " vw: innerWidth, vh: innerHeight, sw: d.scrollWidth, sh: d.scrollHeight}; })()")
+
+    async def to_page(self, x, y):
+        b = self.box
+        return b["left"] + x * b["width"] / layout.WIDTH, b["top"] + y * b["height"] / layout.HEIGHT
+
+    async def tap(self, x, y):
+        await self.pointer.tap(*await self.to_page(x, y))
+
+    async def drag(self, points, at_fraction=0.5, on_the_way=None):
+        """Drags through logical points; awaits on_the_way() once the given share of them is done."""
+        page_points = [await self.to_page(x, y) for x, y in points]
+        await self.pointer.drag(page_points, step=STEP * self.box["width"] / layout.WIDTH,
+                                at=max(1, int(len(page_points) * at_fraction)), on_the_way=on_the_way)
+
+    async def shot(self, name):
+        path = os.path.join(self.shots, name + ".png")
+        await self.page.screenshot(path)
+        return path
+
+    async def log(self):
+        return await self.page.eval("scrubbly.log.join('\\n')") or ""
+
+    async def events(self):
+        text = await self.page.eval("scrubbly.readFile('/data/analytics_events.jsonl')")
+        return [json.loads(line) for line in (text or "").splitlines() if line.strip()]
+
+    async def wait_running(self, timeout=90):
+        state = await self.page.wait_for(
+            "scrubbly.state !== 'loading' && scrubbly.state", timeout=timeout,
+            what="the first frame (scrubbly.state 'running')")
+        if state != "running":
+            raise Failure("the page reports %s: %s" % (state, await self.page.eval("scrubbly.error")))
+        self.box = await self.canvas_box()
+
+    async def check_letterbox(self, what):
+        b = await self.canvas_box()
+        self.box = b
+        check(abs(b["width"] * layout.HEIGHT - b["height"] * layout.WIDTH) < layout.WIDTH,
+              "%s: the canvas box %.1f x %.1f is not 540:960" % (what, b["width"], b["height"]))
+        fits_w = abs(b["width"] - b["vw"]) < 1 and b["height"] <= b["vh"] + 0.5
+        fits_h = abs(b["height"] - b["vh"]) < 1 and b["width"] <= b["vw"] + 0.5
+        check(fits_w or fits_h, "%s: the canvas %s does not fill the %dx%d window on one side" %
+              (what, b, b["vw"], b["vh"]))
+        check(abs(b["left"] * 2 + b["width"] - b["vw"]) < 1.5 and abs(b["top"] * 2 + b["height"] - b["vh"]) < 1.5,
+              "%s: the canvas is not centred: %s" % (what, b))
+        check(b["sw"] <= b["vw"] and b["sh"] <= b["vh"], "%s: the page scrolls: %s" % (what, b))
+
+    async def clear_overlays(self, log):
+        """Answers what the ad stand-ins and the consent gate put over the game, as a player would."""
+        def count(text):
+            return log.count(text)
+        if count("Consent stand-in: the consent form is shown") > count("Consent stand-in: the player answered"):
+            await asyncio.sleep(0.5)
+            await self.tap(270, 628)
+            await asyncio.sleep(0.5)
+            return True
+        ups = [line for line in log.splitlines() if "Ads stand-in" in line and "card up" in line]
+        if len(ups) > count("card closed"):
+            if "Rewarded" in ups[-1]:
+                await asyncio.sleep(6)
+            await asyncio.sleep(0.8)
+            await self.tap(492, 48)
+            await asyncio.sleep(0.5)
+            return True
+        return False
+
+    async def until(self, expression, timeout, what):
+        """Waits for a page expression while clearing overlays on the way."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = await self.page.eval(expression)
+            if value:
+                return value
+            if await self.page.eval("scrubbly.state") == "error":
+                raise Failure("the game stopped while waiting for %s: %s" % (what, await self.page.eval("scrubbly.error")))
+            if time.monotonic() > deadline:
+                raise Failure("timed out after %ds waiting for %s" % (timeout, what))
+            await self.clear_overlays(await self.log())
+            await asyncio.sleep(0.2)
+
+    async def answer_age_dialog(self):
+        """On a fresh profile the age question comes up over the splash once the remote values
+        are in: slide to an age, Continue."""
+        (sx, sy), (sw, _) = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/AgeSlider")
+        (cx, cy), _ = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/Continue")
+        deadline = time.monotonic() + 30
+        while True:
+            log = await self.log()
+            if "consent stored" in log or await self.page.eval("scrubbly.scene") != "splash":
+                return
+            if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
+                break
+            await asyncio.sleep(0.25)
+        await asyncio.sleep(1)
+        if await self.page.eval("scrubbly.scene") != "splash":
+            return
+        await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
+        await self.tap(cx, cy)
+        await self.until("scrubbly.log.some(l => l.includes('consent stored'))", 10, "the age dialog's answer")
+
+    async def starts(self):
+        return [n for n in map(event_name, await self.events()) if str(n).startswith("Level_")
+                and n.endswith("_started")]
+
+    async def press_until_level_starts(self, button, tries=4):
+        """Presses a button of the main scene until the game records one more level start;
+        returns that level's number."""
+        (x, y), _ = layout.ui_center(self.main, button)
+        before = len(await self.starts())
+        for _ in range(tries):
+            await self.clear_overlays(await self.log())
+            await self.tap(x, y)
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                now = await self.starts()
+                if len(now) > before:
+                    return int(now[-1].split("_")[1])
+                await asyncio.sleep(0.2)
+        raise Failure("pressing %s %d times started no level" % (button, tries))
+
+    async def events_named(self, name):
+        return [e for e in await self.events() if event_name(e) == name]
+
+    async def play_level_1(self):
+        tool, pictures = layout.scrub_activity(CONTENT, 1)
+        for pass_no in range(6):
+            points = layout.zigzag(tool, pictures, pass_no)
+            say("scrub pass %d" % pass_no)
+            if pass_no == 0:
+                await self.drag(points, 0.5, lambda: self.shot("level_1_mid_scrub"))
+            else:
+                await self.clear_overlays(await self.log())
+                await self.drag(points)
+            for _ in range(30):
+                if await self.events_named("Level_1_Completed"):
+                    return
+                await asyncio.sleep(0.1)
+        raise Failure("level 1 was not completed by six scrubs")
+
+
+def event_name(e):
+    for key in ("event", "name", "eventName"):
+        if key in e:
+            return e[key]
+    return None
+
+
+def level_flow(events):
+    """Names of the events up to the second level's start, the ones both front-ends record for
+    Play, level 1 and Next (ad revenue events depend on the ads' timing and are left out)."""
+    names = []
+    for e in events:
+        name = event_name(e)
+        if name == "ad_impression":
+            continue
+        names.append(name)
+        if name == "Level_2_started":
+            break
+    return names
+
+
+def desktop_events(binary):
+    """What the desktop build records for Play, level 1 and Next, or None without a desktop build."""
+    if not binary or not os.access(binary, os.X_OK):
+        return None
+    data = tempfile.mkdtemp(prefix="scrubbly-desktop-")
+    try:
+        subprocess.run([binary, "--headless", "--fast", "--autoplay", "--levels", "1", "--data-dir", data],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180, check=False)
+        path = os.path.join(data, "analytics_events.jsonl")
+        if not os.path.isfile(path):
+            return None
+        with open(path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+async def play(browser, url, shots, desktop):
+    page = await cdp.Page.connect(browser.page_socket())
+    game = Game(page, shots)
+    try:
+        for domain in ("Page", "Runtime"):
+            await page.send(domain + ".enable")
+        await game.viewport(PHONE)
+        await page.navigate(url + "?fresh=1")
+        await game.wait_running()
+        await game.check_letterbox("phone")
+        await game.answer_age_dialog()
+        await game.until("scrubbly.scene === 'main'", 60, "the main scene")
+        await asyncio.sleep(1.5)
+        await game.clear_overlays(await game.log())
+        await game.shot("main_menu")
+        say("main menu")
+
+        level = await game.press_until_level_starts(PLAY)
+        check(level == 1 and await page.eval("scrubbly.level") == 1,
+              "Play started level %s (scrubbly.level %s), not 1" % (level, await page.eval("scrubbly.level")))
+        await asyncio.sleep(0.8)
+        await game.play_level_1()
+        await asyncio.sleep(1.5)
+        await game.shot("level_complete")
+        say("level 1 complete")
+
+        level = await game.press_until_level_starts("/Canvas/LevelComplete/Panel/NextButton")
+        check(level == 2, "Next started level %s, not 2" % level)
+
+        web = await game.events()
+        flow = level_flow(web)
+        check(flow[-3:] == ["Level_1_started", "Level_1_Completed", "Level_2_started"],
+              "the page recorded the events %s" % flow)
+        if desktop is not None:
+            want = level_flow(desktop)
+            check(flow == want, "the page recorded %s, the desktop build %s" % (flow, want))
+            first = lambda events, n: next(e for e in events if event_name(e) == n)
+            for n in flow[-3:-1]:
+                check(sorted(first(web, n)) == sorted(first(desktop, n)),
+                      "%s: the page wrote the fields %s, the desktop %s" %
+                      (n, sorted(first(web, n)), sorted(first(desktop, n))))
+
+        # The level and the events must be in IndexedDB before the reload: wait
+        # for a sync, then for a second without another one.
+        await page.wait_for("scrubbly.flushed > 0", 20, what="an IndexedDB sync (scrubbly.flushed)")
+        last, quiet_since = await page.eval("scrubbly.flushed"), time.monotonic()
+        while time.monotonic() - quiet_since < 1.0:
+            await asyncio.sleep(0.2)
+            now = await page.eval("scrubbly.flushed")
+            if now != last:
+                last, quiet_since = now, time.monotonic()
+
+        say("events %s; reloading" % flow)
+        # A wide desktop window, the mouse, no fresh start: the game goes on at level 2.
+        await game.viewport(DESKTOP)
+        await page.navigate(url)
+        await game.wait_running()
+        await game.check_letterbox("desktop")
+        await game.until("scrubbly.scene === 'main'", 60, "the main scene after the reload")
+        kept = level_flow(await game.events())
+        check(kept == flow, "after the reload the analytics file holds %s, before it %s" % (kept, flow))
+        await asyncio.sleep(1.5)
+        level = await game.press_until_level_starts(PLAY)
+        check(level == 2 and await page.eval("scrubbly.level") == 2,
+              "after the reload Play started level %s (scrubbly.level %s), not the stored level 2" %
+              (level, await page.eval("scrubbly.level")))
+        names = [event_name(e) for e in await game.events()]
+        check(names.count("Level_2_started") == 2, "after the reload the page recorded %s" % names)
+        say("level 1 played by touch, Next, reload, level 2 by mouse")
+    finally:
+        await page.close()
+
+
+MISSING = [
+    # (what is missing, files left out, expose no WebAssembly, words the message must hold)
+    ("scrubbly.wasm", {"scrubbly.wasm"}, False, "scrubbly.wasm"),
+    ("scrubbly.js", {"scrubbly.js"}, False, "scrubbly.js"),
+    ("the content package", {"scrubbly.data"}, False, "scrubbly.data"),
+    ("WebAssembly", set(), True, "WebAssembly"),
+]
+
+
+async def broken_pages(browser, site, work, shots):
+    page = await cdp.Page.connect(browser.page_socket())
+    try:
+        await page.send("Page.enable")
+        await page.send("Runtime.enable")
+        await page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+        for i, (what, missing, no_wasm, words) in enumerate(MISSING):
+            if missing and not all(os.path.exists(os.path.join(site, m)) for m in missing):
+                continue  # this build has no such file
+            folder = site_without(site, os.path.join(work, "broken%d" % i), missing)
+            server, url = serve.start(folder)
+            script = None
+            try:
+                if no_wasm:
+                    script = (await page.send("Page.addScriptToEvaluateOnNewDocument",
+                                              source="delete window.WebAssembly;"))["identifier"]
+                await page.navigate(url)
+                try:
+                    await page.wait_for("scrubbly.state === 'error'", 30, what="the error state")
+                except cdp.CdpError:
+                    raise Failure("without %s the page stays in state %s" % (what, await page.eval("scrubbly.state")))
+                shown = await page.eval(
+                    "(() => { const m = document.getElementById('message');"
+                    " const o = document.getElementById('overlay');"
+                    " return getComputedStyle(m).display !== 'none' && getComputedStyle(o).opacity === '1' ?"
+                    " o.innerText : ''; })()")
+                check(shown and words.lower() in shown.lower(),
+                      "without %s the page shows %r, not a message with %r" % (what, shown, words))
+                await page.screenshot(os.path.join(shots, "error_%d.png" % i))
+                say("without %s: %r" % (what, shown.replace("\n", " ")[:90]))
+            finally:
+                if script:
+                    await page.send("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+                server.shutdown()
+                server.server_close()
+        say("every missing piece shows a message")
+    finally:
+        await page.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
+    parser.add_argument("--shots", default=os.environ.get("WEB_TEST_SHOTS"))
+    parser.add_argument("--fake", action="store_true", help="play the stand-in module (no web build needed)")
+    parser.add_argument("--desktop", default=os.path.join(ROOT, "build", "bin", "scrubbly"),
+                        help="desktop binary whose analytics the page must match (skipped when absent)")
+    args = parser.parse_args()
+
+    chromium = cdp.find_chromium()
+    if not chromium:
+        skip("no chromium on PATH (set CHROMIUM or install Debian's chromium)")
+    work = tempfile.mkdtemp(prefix="scrubbly-webtest-")
+    shots = args.shots or os.path.join(work, "shots")
+    os.makedirs(shots, exist_ok=True)
+    if args.fake:
+        site = fake_site(os.path.join(work, "fake"))
+    else:
+        site = os.path.realpath(args.site)
+        need = [f for f in ("index.html", "scrubbly.js", "scrubbly.wasm") if not os.path.isfile(os.path.join(site, f))
+                and not os.path.isfile(os.path.join(site, f + ".gz"))]
+        if need:
+            shutil.rmtree(work, ignore_errors=True)
+            skip("no web build: %s missing in %s (build it with scripts/web --build-only)" % (", ".join(need), site))
+
+    server, url = serve.start(site)
+    browser = None
+    code = 0
+    try:
+        desktop = None if args.fake else desktop_events(args.desktop)
+        if desktop is None and not args.fake:
+            print("web test: no desktop build to compare the analytics with; checking the event names alone")
+        browser = cdp.Browser(chromium)
+
+        async def run():
+            await play(browser, url, shots, desktop)
+            await broken_pages(browser, site, work, shots)
+
+        asyncio.run(asyncio.wait_for(run(), 600))
+        print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))
+    except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
+        print("web test: FAIL: %s" % (e or "timed out"))
+        code = 1
+    finally:
+        if code and browser:
+            print("chromium log:\n" + browser.tail())
+        if browser:
+            browser.close()
+        server.shutdown()
+        if args.shots:
+            print("web test: screenshots in %s" % shots)
+        if os.environ.get("KEEP_SHOTS") == "1" and not args.shots:
+            print("web test: kept %s" % shots)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Serves the web build (build-web/site) on loopback.
+
+    web/serve.py [--root DIR] [--port N] [--host H] [--quiet]
+
+What python3 -m http.server does not: a file X that has a precompressed X.gz
+beside it is sent as X.gz with Content-Encoding: gzip when the browser accepts
+gzip (Content-Type stays X's, so scrubbly.wasm still streams as
+application/wasm); every answer says Cache-Control: no-cache, so a rebuilt page
+is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
+threaded build could run too. Paths never leave the root folder.
+
+Port 0 picks a free port. The first line printed is "Serving DIR at URL".
+Also used as a module by the browser test and the benchmark (start()).
+"""
+
+import argparse
+import http.server
+import os
+import sys
+import threading
+import urllib.parse
+
+TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".jsonl": "application/json",
+    ".wasm": "application/wasm",
+    ".data": "application/octet-stream",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".wav": "audio/wav",
+    ".ogg": "audio/ogg",
+    ".txt": "text/plain; charset=utf-8",
+}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    quiet = False
+
+    def log_message(self, fmt, *args):
+        if not self.quiet:
+            sys.stderr.write("serve: %s %s\n" % (self.address_string(), fmt % args))
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        super().end_headers()
+
+    def _local(self):
+        """The file under the root for this request, or None when outside it."""
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        root = os.path.realpath(self.directory)
+        full = os.path.realpath(os.path.join(root, path.lstrip("/")))
+        if full != root and not full.startswith(root + os.sep):
+            return None
+        if os.path.isdir(full):
+            full = os.path.join(full, "index.html")
+        return full
+
+    def do_HEAD(self):
+        self._serve(head=True)
+
+    def do_GET(self):
+        self._serve(head=False)
+
+    def _serve(self, head):
+        full = self._local()
+        if full is None or not os.path.isfile(full) and not os.path.isfile(full + ".gz"):
+            self.send_error(404, "Not found")
+            return
+        send = full
+        encoded = False
+        accepts = self.headers.get("Accept-Encoding", "")
+        if os.path.isfile(full + ".gz") and ("gzip" in accepts or not os.path.isfile(full)):
+            send = full + ".gz"
+            encoded = True
+        try:
+            f = open(send, "rb")
+        except OSError:
+            self.send_error(404, "Not found")
+            return
+        with f:
+            size = os.fstat(f.fileno()).st_size
+            self.send_response(200)
+            ext = os.path.splitext(full)[1].lower()
+            self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
+            self.send_header("Content-Length", str(size))
+            if encoded:
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Vary", "Accept-Encoding")
+                if os.path.isfile(full):
+                    # The page's progress bar counts decoded bytes.
+                    self.send_header("X-Decoded-Length", str(os.path.getsize(full)))
+            self.end_headers()
+            if head:
+                return
+            try:
+                while True:
+                    chunk = f.read(256 * 1024)
+                    if not chunk:
+                        break
+                    self.wfile.write(chunk)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def start(root, port=0, host="127.0.0.1", quiet=True):
+    """Serves root in a background thread; returns (server, base URL)."""
+    handler = type("BoundHandler", (Handler,), {"quiet": quiet})
+
+    def make(*args, **kwargs):
+        return handler(*args, directory=root, **kwargs)
+
+    server = Server((host, port), make)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://%s:%d/" % (host, server.server_address[1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Serve the Scrubbly web build on loopback.")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", "build-web", "site"))
+    parser.add_argument("--port", type=int, default=int(os.environ.get("PORT", "8080")))
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--quiet", action="store_true")
+    args = parser.parse_args()
+    root = os.path.realpath(args.root)
+    if not os.path.isfile(os.path.join(root, "index.html")):
+        print("serve: no index.html in %s (build it with scripts/web)" % root, file=sys.stderr)
+        return 1
+    try:
+        server, url = start(root, args.port, args.host, args.quiet)
+    except OSError as e:
+        print("serve: cannot listen on %s:%d: %s" % (args.host, args.port, e.strerror), file=sys.stderr)
+        return 1
+    print("Serving %s at %s" % (root, url), flush=True)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+    server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
