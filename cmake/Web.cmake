@@ -72,8 +72,10 @@ target_include_directories(scrubbly SYSTEM PRIVATE ${SCRUB_WEB_INCLUDE})
 target_compile_definitions(scrubbly PRIVATE
   SCRUB_CONTENT_DIR="${SCRUB_WEB_CONTENT_MOUNT}"
   SCRUB_GENERATED_CONTENT_DIR="${SCRUB_WEB_CONTENT_MOUNT}")
+# Routines resume their caller by a tail call (symmetric transfer): wasm's
+# tail-call feature (Chrome 112, Firefox 121, Safari 18.2). The coroutine
+# header is <experimental/coroutine> in this libc++ (engine/core/Coroutine.h).
 target_compile_options(scrubbly PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-# Routines resume their caller by a tail call (symmetric transfer).
 target_link_options(scrubbly PRIVATE
   -fexceptions
   -mtail-call
@@ -88,3 +90,11 @@ target_link_options(scrubbly PRIVATE
   --closure 0
   "SHELL:--preload-file ${SCRUB_WEB_STAGE}/content@${SCRUB_WEB_CONTENT_MOUNT}")
 set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp)
+
+# Precompressed copies: the page's server (web/serve.py) sends X.gz for X
+# with Content-Encoding: gzip, so the transfer is the compressed size.
+find_program(SCRUB_GZIP gzip REQUIRED)
+add_custom_command(TARGET scrubbly POST_BUILD
+  COMMAND ${SCRUB_GZIP} -9 -k -f -n ${SCRUB_SITE}/scrubbly.wasm ${SCRUB_SITE}/scrubbly.js ${SCRUB_SITE}/scrubbly.data
+  COMMENT "Compressed copies of scrubbly.wasm, .js and .data"
+  VERBATIM)
