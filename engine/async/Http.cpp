@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
 
-#include "engine/async/HttpPicture.h"
+#include "engine/async/HttpShared.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -114,6 +118,8 @@ bool Http::SchemeAllowed(const std::string& url) {
 }
 
 HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& options) {
+    if (std::optional<std::string> path = detail::LocalFilePath(url))
+        return detail::ReadLocalFile(url, *path, options);
     GlobalInit();
     HttpResponse response;
     const std::string scheme = SchemeOf(url);

@@ -1,5 +1,7 @@
 // GET requests over http, https and file URLs through libcurl (in the web
-// build: the browser's fetch, and file URLs from the page's file system).
+// build: the browser's fetch). A plain local file URL ("file:///path",
+// "file://localhost/path") is read directly, with libcurl's answers for it,
+// so local services never load libcurl.
 //
 // The asynchronous calls run the transfer on WorkerPool::Shared() and post
 // the callback to the MainThreadQueue captured when the call is made, so the
@@ -73,8 +75,6 @@ class Http {
     static std::string PercentEncodePath(const std::string& path);
     // "file://" and the path, percent-encoded.
     static std::string FileUrl(const std::filesystem::path& path);
-    // The local path of a file URL, percent-decoded; empty when it is none.
-    static std::string FilePathOf(const std::string& url);
 };
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 // What the PNG codecs share (libpng on the desktop, stb in the browser):
 // reading and writing files, the checks on pixels to encode and the check of
 // a file's structure.
+#if !defined(__EMSCRIPTEN__)
+#include <zlib.h>
+#endif
+
 #include <cstring>
 #include <fstream>
 
@@ -13,6 +17,15 @@ namespace engine {
 
 namespace {
 constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+// zlib's CRC (fast) where zlib is linked, ours in the browser build.
+uint32_t ChunkCrc(const uint8_t* data, size_t length) {
+#if defined(__EMSCRIPTEN__)
+    return Crc32::Compute(std::span<const uint8_t>(data, length));
+#else
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
+#endif
+}
 }  // namespace
 
 std::string Png::CheckEncodable(const Pixels& pixels) {
@@ -44,8 +57,8 @@ bool Png::Check(std::span<const uint8_t> bytes, int* width, int* height, std::st
         const uint32_t length = be32(at);
         if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return fail("file is truncated");
         const uint8_t* type = bytes.data() + at + 4;
-        if (Crc32::Compute(bytes.subspan(at + 4, length + 4)) != be32(at + 8 + length))
-            return fail("CRC error in a chunk");
+        const uint32_t crc = ChunkCrc(type, static_cast<size_t>(length) + 4);
+        if (crc != be32(at + 8 + length)) return fail("CRC error in a chunk");
         const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
         if (isHeader != !header) return fail("the header is missing or repeated");
         if (isHeader) {

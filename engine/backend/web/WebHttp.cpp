@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <unordered_map>
 
 #include "engine/async/Http.h"
-#include "engine/async/HttpPicture.h"
+#include "engine/async/HttpShared.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -105,35 +104,19 @@ std::string SchemeOf(const std::string& url) {
         // A host must follow "//".
         if (url.compare(colon, 3, "://") != 0 || url.size() <= colon + 3 || url[colon + 3] == '/') return {};
     }
-    if (scheme == "file" && Http::FilePathOf(url).empty()) return {};
     return scheme;
 }
 
-HttpResponse ReadFileUrl(const std::string& url, size_t maxBody) {
+// A file URL from the page's file system: the content and the data folder.
+HttpResponse ReadFile(const std::string& url, size_t maxBody) {
+    if (std::optional<std::string> path = detail::LocalFilePath(url)) {
+        HttpOptions options;
+        options.maxBodySize = maxBody;
+        return detail::ReadLocalFile(url, *path, options);
+    }
     HttpResponse response;
-    const std::string path = Http::FilePathOf(url);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        response.error = "Couldn't read a file:// file";
-        Log::Info("Http: GET " + url + " failed: " + response.error);
-        return response;
-    }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
-    in.seekg(0);
-    if (size > maxBody) {
-        response.error = "body larger than " + std::to_string(maxBody) + " bytes";
-        Log::Error("Http: GET " + url + " refused: " + response.error);
-        return response;
-    }
-    response.body.resize(size);
-    in.read(response.body.data(), static_cast<std::streamsize>(size));
-    if (static_cast<size_t>(in.gcount()) != size) {
-        response.body.clear();
-        response.error = "read failed";
-        return response;
-    }
-    response.ok = true;
+    response.error = "Couldn't read a file:// file: not a local file address";
+    Log::Info("Http: GET " + url + " failed: " + response.error);
     return response;
 }
 
@@ -188,7 +171,7 @@ void Start(Pending request, const HttpOptions& options) {
     if (scheme == "file") {
         // Read as background work so the answer comes later, as from a transfer.
         WorkerPool::Shared().Run([request = std::move(request)]() mutable {
-            HttpResponse response = ReadFileUrl(request.url, request.maxBody);
+            HttpResponse response = ReadFile(request.url, request.maxBody);
             Deliver(std::move(request), std::move(response));
         });
         return;
@@ -210,7 +193,7 @@ bool Http::SchemeAllowed(const std::string& url) {
 
 HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& options) {
     const std::string scheme = SchemeOf(url);
-    if (scheme == "file") return ReadFileUrl(url, options.maxBodySize);
+    if (scheme == "file") return ReadFile(url, options.maxBodySize);
     HttpResponse response;
     response.error = scheme == "http" || scheme == "https"
                          ? "blocking requests are not available in the browser"
