@@ -14,7 +14,6 @@
 #include "app/ScreenWatcher.h"
 #include "app/StartUp.h"
 #include "engine/async/WorkerPool.h"
-#include "engine/audio/Audio.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
 #include "engine/backend/sdl/SdlHaptics.h"
@@ -122,12 +121,16 @@ int App::Run() {
         if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
         worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
     }
-    engine::World world(std::move(worldOptions));
+    // The world and the display are left for the process's end to free (see
+    // main): their teardown is a good part of a short run and keeps nothing.
+    engine::World& world = *new engine::World(std::move(worldOptions));
+    // The splash scene loads with the first frame; its pictures decode from now on, while the display opens.
+    if (o.sceneFile.empty() && !StartUp::OpenBuild(world, &error)) return Fail(error);
 
     // Services configuration: --config, else services.json in the content.
     if (!StartUp::LoadServices(world, o.configFile, "", "", &error)) return Fail(error);
 
-    engine::SdlDisplay display;
+    engine::SdlDisplay& display = *new engine::SdlDisplay;
     engine::SdlDisplay::Options displayOptions;
     displayOptions.headless = headless;
     displayOptions.vsync = !o.fast;
@@ -146,8 +149,6 @@ int App::Run() {
         // The build list still matters to scene switches; a missing one is fine here.
         if (world.assets().Resolve("build.json")) world.LoadBuild("build.json");
         if (!world.LoadSceneFile(o.sceneFile)) return Fail("scene " + o.sceneFile + " did not load");
-    } else {
-        if (!StartUp::OpenBuild(world, &error)) return Fail(error);
     }
 
     std::unique_ptr<Autoplay> bot;
@@ -235,7 +236,5 @@ int App::Run() {
                       std::to_string(world.clock().frameCount) + " frames, " +
                       std::to_string(world.clock().unscaledTime) + " s");
     engine::Log::Info(RunReport::Format(summary));
-    engine::Audio::SetBackend(nullptr);
-    engine::Haptics::SetBackend(nullptr);
     return status;
 }

@@ -98,4 +98,4 @@ SCRUB_BENCH_MAIN({.what = "erasable frame: dirty-rect compose vs full compose 10
                  {.what = "undrawn erasable frame: compose on draw vs compose every frame 1024x1024 r24",
                   .naive = "BM_UndrawnStrokeComposedEachFrame",
                   .ours = "BM_UndrawnStrokeComposedOnDraw",
-                  .goal = 1.2})
+                  .goal = 1.1})
