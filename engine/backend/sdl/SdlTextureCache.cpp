@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/backend/sdl/SoftwareBlend.h"
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -36,16 +38,14 @@ void SdlTextureCache::Upload(Entry& entry, const Texture& texture, RectInt r, bo
     // RGBA bytes to ARGB words, noting the alpha and whether all pixels match.
     _staging.resize(static_cast<size_t>(r.w) * r.h);
     const uint8_t* first = texture.PixelAt(r.x, r.y);
-    const uint32_t firstWord =
-        uint32_t{first[3]} << 24 | uint32_t{first[0]} << 16 | uint32_t{first[1]} << 8 | uint32_t{first[2]};
+    const uint32_t firstWord = RgbaToArgb(first);
     uint32_t alphaAnd = 0xff;
     bool same = true;
     uint32_t* out = _staging.data();
     for (int y = 0; y < r.h; ++y) {
         const uint8_t* in = texture.PixelAt(r.x, r.y + y);
         for (int x = 0; x < r.w; ++x, in += 4) {
-            const uint32_t w =
-                uint32_t{in[3]} << 24 | uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | uint32_t{in[2]};
+            const uint32_t w = RgbaToArgb(in);
             alphaAnd &= in[3];
             same &= w == firstWord;
             *out++ = w;

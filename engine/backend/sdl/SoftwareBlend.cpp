@@ -1,16 +1,18 @@
 #include "engine/backend/sdl/SoftwareBlend.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace engine {
 
-uint32_t BlendPixel(const uint8_t* rgba, uint32_t d) {
-    const uint32_t a = rgba[3];
+uint32_t BlendPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
     if (a == 0) return d;
-    const uint32_t s = 0xFF000000u | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
     if (a == 255) return s;
+    s |= 0xFF000000u;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
@@ -18,6 +20,16 @@ uint32_t BlendPixel(const uint8_t* rgba, uint32_t d) {
     }
     return out;
 }
+
+namespace {
+template <bool kRgba>
+inline uint32_t Word(const uint8_t* p) {
+    if constexpr (kRgba) return RgbaToArgb(p);
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+}  // namespace
 
 #if defined(__SSE2__)
 namespace {
@@ -41,12 +53,15 @@ inline __m128i Mix(__m128i s16, __m128i d16) {
                          _mm_srli_epi16(_mm_mullo_epi16(d16, ia), 8));
 }
 
-void BlendRow(const uint8_t* src, uint32_t* dst, int w) {
+template <bool kRgba>
+void BlendRow(const void* source, uint32_t* dst, int w) {
+    const auto* src = static_cast<const uint8_t*>(source);
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = 0;
     for (; x + 4 <= w; x += 4) {
-        const __m128i s = ToArgb(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4)));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        if constexpr (kRgba) s = ToArgb(s);
         const __m128i alpha = _mm_and_si128(s, alphaBits);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
         const __m128i solid = _mm_cmpeq_epi32(alpha, alphaBits);
@@ -65,22 +80,33 @@ void BlendRow(const uint8_t* src, uint32_t* dst, int w) {
                              _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(solid, s)));
         _mm_storeu_si128(out, mixed);
     }
-    for (; x < w; ++x) dst[x] = BlendPixel(src + x * 4, dst[x]);
+    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
 }
 
 }  // namespace
 #endif
 
-void BlendRgbaOntoArgb(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
+namespace {
+template <bool kRgba>
+void BlendBlock(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* in = src + static_cast<size_t>(y) * srcStride * 4;
         uint32_t* out = dst + static_cast<size_t>(y) * dstStride;
 #if defined(__SSE2__)
-        BlendRow(in, out, w);
+        BlendRow<kRgba>(in, out, w);
 #else
-        for (int x = 0; x < w; ++x) out[x] = BlendPixel(in + x * 4, out[x]);
+        for (int x = 0; x < w; ++x) out[x] = BlendPixel(Word<kRgba>(in + x * 4), out[x]);
 #endif
     }
+}
+}  // namespace
+
+void BlendRgbaOntoArgb(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
+    BlendBlock<true>(src, srcStride, dst, dstStride, w, h);
+}
+
+void BlendArgbOntoArgb(const uint32_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
+    BlendBlock<false>(reinterpret_cast<const uint8_t*>(src), srcStride, dst, dstStride, w, h);
 }
 
 }  // namespace engine
