@@ -120,8 +120,11 @@ BENCHMARK(BM_HeadlessAutoplayNineLevels)
 void BM_StartUpGame(benchmark::State& state) {
     fs::path dir = Scratch("startup");
     for (auto _ : state) {
-        double wall = RunProgram(Bin("scrubbly"), {"--headless", "--fast", "--seconds", "0", "--data-dir",
-                                                   (dir / "data").string()});
+        // A headless run draws only for screenshots; the one frame here is drawn
+        // and presented, as the bare program's is.
+        double wall =
+            RunProgram(Bin("scrubbly"), {"--headless", "--fast", "--seconds", "0", "--draw-every-frame",
+                                         "--data-dir", (dir / "data").string()});
         if (wall <= 0) {
             state.SkipWithError("the one-frame run failed");
             break;

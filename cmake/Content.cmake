@@ -1,5 +1,5 @@
 # Builds the game's pictures and sounds from our own sources:
-#   content/pictures/*.svg  -> ${SCRUB_GENERATED_CONTENT_DIR}/pictures/<name>.png  (rsvg-convert)
+#   content/pictures/*.svg  -> ${SCRUB_GENERATED_CONTENT_DIR}/pictures/<name>.png  (rsvg-convert, png_repack)
 #   scripts/make-sounds     -> ${SCRUB_GENERATED_CONTENT_DIR}/sounds/*.wav         (bash + sox)
 # Generated files stay in the build tree; the game looks in content/ first and then here.
 
@@ -25,6 +25,15 @@ set(_scrub_sound_dir ${SCRUB_GENERATED_CONTENT_DIR}/sounds)
 file(GLOB _scrub_svgs CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/pictures/*.svg)
 list(SORT _scrub_svgs)
 
+# The drawn pictures are stored again unfiltered (tools/content/PngRepack.cpp):
+# same pixels, a third of the decoding work at start-up and level start. A
+# cross build has no host tool to run and keeps the drawn files.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(PNG REQUIRED)
+  add_executable(png_repack ${CMAKE_SOURCE_DIR}/tools/content/PngRepack.cpp)
+  target_link_libraries(png_repack PRIVATE PNG::PNG)
+endif()
+
 set(_scrub_pngs)
 foreach(svg ${_scrub_svgs})
   get_filename_component(name ${svg} NAME_WE)
@@ -41,13 +50,25 @@ foreach(svg ${_scrub_svgs})
     endforeach()
   endforeach()
   # The picture's own width and height attributes give its pixel size.
-  add_custom_command(
-    OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_picture_dir}
-    COMMAND ${SCRUB_RSVG_CONVERT} --format=png --output=${png} ${svg}
-    DEPENDS ${_scrub_deps}
-    COMMENT "Picture ${name}.png"
-    VERBATIM)
+  if(TARGET png_repack)
+    add_custom_command(
+      OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_picture_dir}
+      COMMAND ${SCRUB_RSVG_CONVERT} --format=png --output=${png}.drawn ${svg}
+      COMMAND png_repack ${png}.drawn ${png}
+      COMMAND ${CMAKE_COMMAND} -E remove ${png}.drawn
+      DEPENDS ${_scrub_deps} png_repack
+      COMMENT "Picture ${name}.png"
+      VERBATIM)
+  else()
+    add_custom_command(
+      OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_scrub_picture_dir}
+      COMMAND ${SCRUB_RSVG_CONVERT} --format=png --output=${png} ${svg}
+      DEPENDS ${_scrub_deps}
+      COMMENT "Picture ${name}.png"
+      VERBATIM)
+  endif()
   list(APPEND _scrub_pngs ${png})
 endforeach()
 

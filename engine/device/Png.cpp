@@ -93,6 +93,12 @@ bool RunDecode(DecodeJob& job) {
     png_set_read_fn(job.png, &job, ReadData);
     png_set_user_limits(job.png, Png::kMaxSide, Png::kMaxSide);
     png_set_chunk_malloc_max(job.png, kMaxChunkBytes);
+#ifdef PNG_IGNORE_ADLER32
+    // Every data chunk's CRC already covers each compressed byte (a damaged
+    // file still fails); the second checksum over the inflated pixels cost
+    // a sixth of a picture's decoding.
+    png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(job.png, job.info);
 
     png_uint_32 width = 0, height = 0;

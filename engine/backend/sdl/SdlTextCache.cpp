@@ -6,20 +6,27 @@
 
 namespace engine {
 
-SdlTextCache::SdlTextCache(SDL_Renderer* renderer) : _renderer(renderer) {
+SdlTextCache::SdlTextCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+bool SdlTextCache::ok() {
+    if (_started) return _ok;
+    // Opening SDL_ttf waits for the first string: a splash screen of pictures
+    // shows without loading the library.
+    _started = true;
     if (!TTF_WasInit()) {
         if (TTF_Init() != 0) {
             Log::Error(std::string("SDL_ttf: cannot start: ") + TTF_GetError());
-            return;
+            return false;
         }
         _ownsTtf = true;
     }
     for (const char* path : {kRegularFont, kBoldFont})
         if (!std::filesystem::exists(path)) {
             Log::Error(std::string("SDL_ttf: font missing: ") + path + " (install fonts-dejavu-core)");
-            return;
+            return false;
         }
     _ok = true;
+    return true;
 }
 
 SdlTextCache::~SdlTextCache() {
@@ -42,7 +49,7 @@ TTF_Font* SdlTextCache::Font(int pixelSize, bool bold) {
 
 SdlTextCache::Rendered SdlTextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                          LineAlign align) {
-    if (!_ok || text.empty() || pixelSize <= 0) return {};
+    if (text.empty() || pixelSize <= 0 || !ok()) return {};
     pixelSize = std::min(pixelSize, 512);
     Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
     auto it = _strings.find(key);

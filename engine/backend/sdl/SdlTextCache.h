@@ -32,8 +32,9 @@ class SdlTextCache {
     SdlTextCache(const SdlTextCache&) = delete;
     SdlTextCache& operator=(const SdlTextCache&) = delete;
 
-    // False when SDL_ttf or the fonts are missing (logged once); text is then not drawn.
-    bool ok() const { return _ok; }
+    // False when SDL_ttf or the fonts are missing (logged once); text is then
+    // not drawn. The first call (or the first string) starts SDL_ttf.
+    bool ok();
     // The texture of a string (null texture when it cannot be drawn). wrapWidth <= 0: one line.
     Rendered Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, LineAlign align);
     // Ends a frame: frees strings not drawn for kKeepFrames frames.
@@ -48,6 +49,7 @@ class SdlTextCache {
         uint64_t lastUsed = 0;
     };
     SDL_Renderer* _renderer;
+    bool _started = false;
     bool _ok = false;
     bool _ownsTtf = false;
     std::map<std::pair<int, bool>, TTF_Font*> _fonts;

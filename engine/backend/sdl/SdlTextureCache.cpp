@@ -1,12 +1,22 @@
 #include "engine/backend/sdl/SdlTextureCache.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
-
-#include "engine/backend/sdl/SoftwareBlend.h"
 
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+// Four pixels as words; the compiler keeps them in one vector register.
+using Quad = uint32_t __attribute__((vector_size(16)));
+
+// The bytes R, G, B, A of a pixel as the word 0xAABBGGRR.
+uint32_t Word(const uint8_t* p) {
+    return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+}  // namespace
 
 SdlTextureCache::~SdlTextureCache() {
     Clear();
@@ -35,28 +45,49 @@ const SdlTextureCache::Entry* SdlTextureCache::Prepare(const std::shared_ptr<Tex
 }
 
 void SdlTextureCache::Upload(Entry& entry, const Texture& texture, RectInt r, bool whole) {
-    // RGBA bytes to ARGB words, noting the alpha and whether all pixels match.
+    // RGBA bytes to ARGB words, noting the alpha and whether all pixels match,
+    // four pixels at a time: a full-screen picture's first upload was a tenth
+    // of the start-up.
     _staging.resize(static_cast<size_t>(r.w) * r.h);
     const uint8_t* first = texture.PixelAt(r.x, r.y);
-    const uint32_t firstWord = RgbaToArgb(first);
-    uint32_t alphaAnd = 0xff;
-    bool same = true;
+    const uint32_t firstWord = Word(first);
+    Quad alphaAnd = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    Quad differ = {0, 0, 0, 0};
+    const Quad firstQuad = {firstWord, firstWord, firstWord, firstWord};
+    uint32_t alphaTail = 0xff000000u, differTail = 0;
     uint32_t* out = _staging.data();
     for (int y = 0; y < r.h; ++y) {
         const uint8_t* in = texture.PixelAt(r.x, r.y + y);
-        for (int x = 0; x < r.w; ++x, in += 4) {
-            const uint32_t w = RgbaToArgb(in);
-            alphaAnd &= in[3];
-            same &= w == firstWord;
-            *out++ = w;
+        int x = 0;
+        for (; x + 4 <= r.w; x += 4) {
+            Quad v;
+            std::memcpy(&v, in + 4 * x, sizeof v);
+            if constexpr (std::endian::native != std::endian::little)
+                v = Quad{Word(in + 4 * x), Word(in + 4 * x + 4), Word(in + 4 * x + 8), Word(in + 4 * x + 12)};
+            alphaAnd &= v;
+            differ |= v ^ firstQuad;
+            const Quad argb = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+            std::memcpy(out + x, &argb, sizeof argb);
         }
+        for (; x < r.w; ++x) {
+            const uint32_t v = Word(in + 4 * x);
+            alphaTail &= v;
+            differTail |= v ^ firstWord;
+            out[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+        }
+        out += r.w;
     }
+    for (int i = 0; i < 4; ++i) {
+        alphaTail &= alphaAnd[i];
+        differTail |= differ[i];
+    }
+    const bool same = differTail == 0;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     SDL_UpdateTexture(entry.texture, &rect, _staging.data(), r.w * 4);
     _uploadedPixels += static_cast<uint64_t>(r.w) * r.h;
 
     // A part upload can only take the properties away; a whole one sets them afresh.
-    const bool opaque = alphaAnd == 0xff;
+    const bool opaque = alphaTail == 0xff000000u;
     const SDL_Color color{first[0], first[1], first[2], first[3]};
     if (whole) {
         entry.opaque = opaque;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <zlib.h>
+
 #include <csetjmp>
+#include <cstdlib>
 #include <random>
 
 #include "engine/core/Errors.h"
@@ -92,12 +96,13 @@ TEST(PngTest, EncodeThenDecodeGivesTheSamePixels) {
     }
 }
 
-TEST(PngTest, EveryColourTypeBecomesRgba8) {
-    struct Case {
-        const char* name;
-        RawPng png;
-        std::vector<uint8_t> expected;  // RGBA of the 2 x 1 picture
-    };
+struct ColourCase {
+    const char* name;
+    RawPng png;
+    std::vector<uint8_t> expected;  // RGBA of the 2 x 1 picture
+};
+
+std::vector<ColourCase> ColourTypeCases() {
     RawPng gray1{2, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10000000}};
     RawPng gray8{2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x10, 0xF0}};
     RawPng grayAlpha{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x10, 0x20, 0xF0, 0x80}};
@@ -114,7 +119,7 @@ TEST(PngTest, EveryColourTypeBecomesRgba8) {
                   false,
                   {0xFF, 0xFF, 0, 0, 0x80, 0x80, 0x40, 0x40,  //
                    0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}};
-    const std::vector<Case> cases = {
+    return {
         {"gray 1-bit", gray1, {255, 255, 255, 255, 0, 0, 0, 255}},
         {"gray 8-bit", gray8, {0x10, 0x10, 0x10, 255, 0xF0, 0xF0, 0xF0, 255}},
         {"gray + alpha", grayAlpha, {0x10, 0x10, 0x10, 0x20, 0xF0, 0xF0, 0xF0, 0x80}},
@@ -124,6 +129,10 @@ TEST(PngTest, EveryColourTypeBecomesRgba8) {
         {"palette 4-bit with alpha", palette4, {200, 100, 50, 255, 9, 8, 7, 0x40}},
         {"rgba 16-bit", rgba16, {255, 0, 0x80, 0x40, 0, 255, 0, 255}},
     };
+}
+
+TEST(PngTest, EveryColourTypeBecomesRgba8) {
+    const std::vector<ColourCase> cases = ColourTypeCases();
     for (const auto& c : cases) {
         std::string error;
         const auto decoded = Png::Decode(c.png.Write(), &error);
@@ -141,6 +150,83 @@ TEST(PngTest, InterlacedFilesDecodeToTheSamePixels) {
     const auto decoded = Png::Decode(interlaced.Write(), &error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->rgba, original.rgba);
+}
+
+// The content build's repacker: the same pixels, every row unfiltered.
+class PngRepackTest : public ::testing::Test {
+  protected:
+    const std::filesystem::path tool = SCRUB_BIN_DIR "/png_repack";
+    testutil::TestDir dir;
+
+    void SetUp() override {
+        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "no " << tool << " in this build";
+    }
+    int Run(const std::filesystem::path& in, const std::filesystem::path& out) {
+        const std::string command =
+            tool.string() + " '" + in.string() + "' '" + out.string() + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The filter byte in front of each row of a non-interlaced file.
+    static std::vector<int> RowFilters(const std::vector<uint8_t>& file) {
+        std::vector<uint8_t> idat;
+        uint32_t width = 0, height = 0;
+        int depth = 0, colour = 0;
+        auto be32 = [&](size_t at) {
+            return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 |
+                   file[at + 3];
+        };
+        for (size_t at = 8; at + 8 <= file.size();) {
+            const uint32_t length = be32(at);
+            const std::string type(file.begin() + at + 4, file.begin() + at + 8);
+            if (type == "IHDR") {
+                width = be32(at + 8);
+                height = be32(at + 12);
+                depth = file[at + 16];
+                colour = file[at + 17];
+                EXPECT_EQ(file[at + 20], 0) << "interlaced";
+            }
+            if (type == "IDAT")
+                idat.insert(idat.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
+            at += 12 + length;
+        }
+        const int channels = colour == 0 || colour == 3 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : 4;
+        const size_t stride = 1 + (static_cast<size_t>(width) * channels * depth + 7) / 8;
+        std::vector<uint8_t> raw(stride * height);
+        uLongf size = raw.size();
+        EXPECT_EQ(uncompress(raw.data(), &size, idat.data(), idat.size()), Z_OK);
+        std::vector<int> filters;
+        for (uint32_t y = 0; y < height; ++y) filters.push_back(raw[y * stride]);
+        return filters;
+    }
+};
+
+TEST_F(PngRepackTest, KeepsThePixelsOfEveryKindOfFileAndLeavesRowsUnfiltered) {
+    std::vector<ColourCase> cases = ColourTypeCases();
+    const Pixels noise = Noise(64, 65, 11);
+    cases.push_back({"rgba noise", RawPng{64, 65, PNG_COLOR_TYPE_RGBA, 8, false, noise.rgba}, noise.rgba});
+    cases.push_back({"interlaced", RawPng{64, 65, PNG_COLOR_TYPE_RGBA, 8, true, noise.rgba}, noise.rgba});
+    for (const auto& c : cases) {
+        const auto original = c.png.Write();
+        testutil::WriteBytes(dir / "in.png", original);
+        ASSERT_EQ(Run(dir / "in.png", dir / "out.png"), 0) << c.name;
+        const auto repacked = testutil::ReadBytes(dir / "out.png");
+        std::string error;
+        const auto decoded = Png::Decode(repacked, &error);
+        ASSERT_TRUE(decoded) << c.name << ": " << error;
+        EXPECT_EQ(decoded->rgba, Png::Decode(original, nullptr)->rgba) << c.name;
+        EXPECT_EQ(decoded->rgba, c.expected) << c.name;
+        for (int f : RowFilters(repacked)) EXPECT_EQ(f, 0) << c.name;
+    }
+}
+
+TEST_F(PngRepackTest, ABrokenFileFailsAndLeavesNoOutput) {
+    auto bytes = Png::Encode(Noise(9, 9, 12));
+    bytes.resize(bytes.size() / 2);
+    testutil::WriteBytes(dir / "cut.png", bytes);
+    EXPECT_EQ(Run(dir / "cut.png", dir / "out.png"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+    EXPECT_EQ(Run(dir / "missing.png", dir / "out.png"), 1);
 }
 
 TEST(PngTest, EveryTruncationIsAnError) {
