@@ -30,6 +30,7 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/Sprite.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/analytics/Analytics.h"
 
@@ -107,6 +108,9 @@ int App::Run() {
 
     const bool headless = o.headlessGiven ? o.headless : engine::SdlDisplay::NoDisplay();
     engine::Device::SetHeadless(headless);
+    // Undrawn, a picture's pixels are needed only by what reads them (an
+    // erasable picture's mask) and by screenshots: decode them then.
+    engine::Sprite::SetDecodeOnFirstUse(headless && !o.drawEveryFrame);
 
     // Settings and analytics files.
     fs::path dataDir = o.dataDir.empty() ? engine::Device::DefaultPersistentDataPath() : fs::path(o.dataDir);

@@ -73,6 +73,7 @@ World::~World() {
     _scheduler->Clear();
     _delayedDestroys.clear();
     _components.clear();
+    for (auto& [type, list] : _typeLists) list->Clear();
     _unstarted.clear();
     std::vector<std::unique_ptr<GameObject>> objects = std::move(_objects);
     _objects.clear();
@@ -132,6 +133,7 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
 
 void World::OnComponentAttached(Component* c, bool runLifecycle) {
     _components.push_back(c);
+    for (auto& [type, list] : _typeLists) list->Offer(c);
     _unstarted.push_back(c);
     c->_registered = true;
     if (runLifecycle) RefreshComponent(c);
@@ -267,6 +269,7 @@ void World::ReclaimDestroyed() {
     _anyDestroyed = false;
     auto gone = [](Component* c) { return c->IsDestroyed(); };
     _components.erase(std::remove_if(_components.begin(), _components.end(), gone), _components.end());
+    for (auto& [type, list] : _typeLists) list->Prune();
     _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(), gone), _unstarted.end());
     for (auto& o : _objects) {
         if (o->IsDestroyed()) continue;

@@ -69,6 +69,19 @@ class World {
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     // Every live component, in creation order.
     const std::vector<Component*>& components() const { return _components; }
+    // A component of type T (or derived from it) and the same pointer as T.
+    template <class T>
+    struct Typed {
+        Component* component;
+        T* as;
+    };
+    // The components that are T, in creation order: the subsequence of
+    // components() a dynamic_cast scan would find, kept as components are
+    // attached and reclaimed, so a per-frame query costs its matches and not
+    // the whole world. Destroyed ones stay until the end of the frame (check
+    // IsDestroyed). Do not add components while walking it; copy it first.
+    template <class T>
+    const std::vector<Typed<T>>& ComponentsOfType() const;
 
     // --- scenes (build.json lists the scene files by build index)
     bool LoadBuild(const std::string& buildFile = "build.json");
@@ -162,6 +175,25 @@ class World {
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
+    // One list per type asked for by ComponentsOfType, filled from the first ask on.
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        virtual void Offer(Component* c) = 0;
+        virtual void Prune() = 0;
+        virtual void Clear() = 0;
+    };
+    template <class T>
+    struct TypeList final : TypeListBase {
+        std::vector<Typed<T>> items;
+        void Offer(Component* c) override {
+            if (T* t = dynamic_cast<T*>(c)) items.push_back({c, t});
+        }
+        void Prune() override {
+            std::erase_if(items, [](const Typed<T>& e) { return e.component->IsDestroyed(); });
+        }
+        void Clear() override { items.clear(); }
+    };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeListBase>> _typeLists;
     std::vector<Component*> _unstarted;
     bool _anyDestroyed = false;
     struct DelayedDestroy {
@@ -189,19 +221,32 @@ class World {
 };
 
 template <class T>
+const std::vector<World::Typed<T>>& World::ComponentsOfType() const {
+    auto it = _typeLists.find(typeid(T));
+    if (it == _typeLists.end()) {
+        auto list = std::make_unique<TypeList<T>>();
+        for (Component* c : _components) list->Offer(c);
+        it = _typeLists.emplace(typeid(T), std::move(list)).first;
+    }
+    return static_cast<const TypeList<T>&>(*it->second).items;
+}
+
+template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : _components)
-        if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const Typed<T>& e : ComponentsOfType<T>())
+        if (!e.component->IsDestroyed() &&
+            (includeInactive || e.component->gameObject()->activeInHierarchy()))
+            return e.as;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : _components)
-        if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const Typed<T>& e : ComponentsOfType<T>())
+        if (!e.component->IsDestroyed() &&
+            (includeInactive || e.component->gameObject()->activeInHierarchy()))
+            out.push_back(e.as);
     return out;
 }
 

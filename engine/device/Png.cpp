@@ -8,6 +8,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/device/Crc32.h"
 
 namespace engine {
 
@@ -31,6 +32,7 @@ struct DecodeJob {
 
 struct EncodeJob {
     const Pixels* pixels = nullptr;
+    Png::Effort effort = Png::Effort::Fast;
     std::vector<uint8_t> out;
     std::string message;
     std::string warning;
@@ -158,6 +160,12 @@ bool RunEncode(EncodeJob& job) {
     png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(pixels.width),
                  static_cast<png_uint_32>(pixels.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (job.effort == Png::Effort::Fast) {
+        // The Up filter alone keeps flat areas and smooth gradients small at
+        // a fraction of the cost of trying every filter on every row.
+        png_set_compression_level(job.png, 1);
+        png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    }
     png_write_info(job.png, job.info);
     png_write_image(job.png, job.rows.data());
     png_write_end(job.png, nullptr);
@@ -185,7 +193,51 @@ std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* e
     return std::move(job.out);
 }
 
-std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
+bool Png::Check(std::span<const uint8_t> bytes, int* width, int* height, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "PNG: " + why;
+        return false;
+    };
+    auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<uint32_t>(bytes[at + 2]) << 8 | static_cast<uint32_t>(bytes[at + 3]);
+    };
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
+    size_t at = 8;
+    bool header = false, data = false;
+    while (true) {
+        if (bytes.size() - at < 12) return fail("file is truncated");
+        const uint32_t length = be32(at);
+        if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return fail("file is truncated");
+        const uint8_t* type = bytes.data() + at + 4;
+        if (Crc32::Compute(bytes.subspan(at + 4, length + 4)) != be32(at + 8 + length)) return fail("CRC error in a chunk");
+        const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+        if (isHeader != !header) return fail("the header is missing or repeated");
+        if (isHeader) {
+            if (length != 13) return fail("bad header");
+            const uint32_t w = be32(at + 8), h = be32(at + 12);
+            const uint8_t depth = type[12], colour = type[13], interlace = type[16];
+            const bool depthFits =
+                colour == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                : colour == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                              : (colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16);
+            if (!depthFits || type[14] != 0 || type[15] != 0 || interlace > 1) return fail("bad header");
+            if (w == 0 || h == 0 || w > static_cast<uint32_t>(kMaxSide) ||
+                h > static_cast<uint32_t>(kMaxSide) || static_cast<int64_t>(w) * h > kMaxPixels)
+                return fail("image size exceeds the limits");
+            *width = static_cast<int>(w);
+            *height = static_cast<int>(h);
+            header = true;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) data = true;
+        at += 12 + length;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    if (!data) return fail("no image data");
+    return true;
+}
+
+std::vector<uint8_t> Png::Encode(const Pixels& pixels, Effort effort) {
     const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
                                   " with " + std::to_string(pixels.rgba.size()) + " bytes";
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxSide || pixels.height > kMaxSide ||
@@ -195,6 +247,7 @@ std::vector<uint8_t> Png::Encode(const Pixels& pixels) {
     }
     EncodeJob job;
     job.pixels = &pixels;
+    job.effort = effort;
     bool ok = false;
     try {
         ok = RunEncode(job);
@@ -229,8 +282,8 @@ std::optional<Pixels> Png::LoadFile(const std::filesystem::path& path, std::stri
     return pixels;
 }
 
-bool Png::SaveFile(const std::filesystem::path& path, const Pixels& pixels) {
-    const std::vector<uint8_t> bytes = Encode(pixels);
+bool Png::SaveFile(const std::filesystem::path& path, const Pixels& pixels, Effort effort) {
+    const std::vector<uint8_t> bytes = Encode(pixels, effort);
     if (bytes.empty()) return false;
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);

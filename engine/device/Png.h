@@ -27,14 +27,28 @@ class Png {
 
     // On failure returns nothing and, if error is given, says why.
     static std::optional<Pixels> Decode(std::span<const uint8_t> bytes, std::string* error);
+    // How hard the encoder works at making the file small. The pixels come
+    // back the same either way; Fast (the fastest zlib level, one row filter)
+    // costs a small part of Small (zlib's default, every filter tried per row)
+    // for files somewhat larger.
+    enum class Effort { Fast, Small };
+
     // Throws ArgumentOutOfRangeError for sizes that do not match or exceed
     // the caps; a libpng failure logs an error and returns an empty vector.
-    static std::vector<uint8_t> Encode(const Pixels& pixels);
+    static std::vector<uint8_t> Encode(const Pixels& pixels, Effort effort = Effort::Fast);
+
+    // The file's structure without decoding its pixels: the signature, a
+    // valid header within the caps, every chunk whole with a matching CRC, at
+    // least one data chunk and the end chunk. A file damaged in storage or
+    // transfer fails here; only data that was wrong before its CRCs were
+    // computed can still fail Decode. Gives the size from the header.
+    static bool Check(std::span<const uint8_t> bytes, int* width, int* height, std::string* error);
 
     static std::optional<Pixels> LoadFile(const std::filesystem::path& path, std::string* error);
     // Writes through a temporary and a rename so a reader never sees half a
     // file. Logs an error and returns false on failure.
-    static bool SaveFile(const std::filesystem::path& path, const Pixels& pixels);
+    static bool SaveFile(const std::filesystem::path& path, const Pixels& pixels,
+                         Effort effort = Effort::Fast);
 };
 
 }  // namespace engine

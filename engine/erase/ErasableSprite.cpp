@@ -81,7 +81,8 @@ void ErasableSprite::Build() {
     _mask->TakeDirtyRect();
     _mask->ClearMaskChanged();
     _texture = std::make_shared<Texture>(pw, ph);
-    Compose({0, 0, pw, ph});
+    // Composed with the first draw or texture() (see Redraw).
+    _mask->MarkChanged();
 }
 
 float ErasableSprite::progress() const {
@@ -176,7 +177,10 @@ void ErasableSprite::Update() {
     if (sprite != _builtFrom) Build();
     if (!_mask) return;
     if (drawnSize().x > 0 && drawnSize().y > 0) FollowPointer();
-    Redraw();
+    if (maskChanged) {
+        _mask->MarkChanged();
+        maskChanged = false;
+    }
 }
 
 void ErasableSprite::OnDisable() {
@@ -230,6 +234,7 @@ void ErasableSprite::Compose(RectInt rect) {
 
 void ErasableSprite::CollectDraws(RenderList& list) {
     if (!_texture) return;
+    Redraw();
     Vec2 s = drawnSize();
     if (s.x <= 0 || s.y <= 0 || color.a <= 0) return;
     DrawItem item = DrawItem::WorldQuad(*this, s, color, sortingLayer, sortingOrder);

@@ -13,9 +13,14 @@
 //
 // The mask (EraseMask) has one byte per mask pixel; quality (0, 1] scales the
 // mask against the picture. Only pixels the picture shows (alpha) count
-// towards progress. Each update after a change, picture x mask is composed
-// into the component's own texture, and only the changed rectangle is marked
-// dirty, so a backend re-uploads just that.
+// towards progress. Picture x mask is composed into the component's own
+// texture, and only the changed rectangle is marked dirty, so a backend
+// re-uploads just that.
+//
+// The texture is composed only when it is drawn or asked for (texture()):
+// the mask keeps the union of what changed meanwhile, and composing is a pure
+// function of picture and mask, so the pixels come out the same whenever it
+// runs, and a run that draws no frame does no composing at all.
 //
 // Progress is the erased fraction 0..1 in both modes: restoring lowers it.
 // FillMask uses the colour's alpha: 1 erases everything, 0 makes it intact;
@@ -73,13 +78,17 @@ class ErasableSprite : public Component, public Renderable {
     // A world point in mask pixels (x right, y down from the top-left).
     Vec2 WorldToMask(Vec2 world) const;
 
-    // Composes what changed into the texture now; Update calls it.
+    // Composes what changed into the texture now; drawing and texture() call it.
     void Redraw();
 
     // Null before the renderer exists.
     EraseMask* mask() { return _mask ? &*_mask : nullptr; }
     const EraseMask* mask() const { return _mask ? &*_mask : nullptr; }
-    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    // The picture as drawn, every change so far composed in.
+    const std::shared_ptr<Texture>& texture() {
+        Redraw();
+        return _texture;
+    }
     bool stroking() const { return _stroking; }
 
     Vec2 drawnSize() const;

@@ -28,12 +28,10 @@ Camera* Camera::main() {
     World* world = World::CurrentOrNull();
     if (!world) return nullptr;
     Camera* first = nullptr;
-    for (Component* c : world->components()) {
+    for (const auto& [c, cam] : world->ComponentsOfType<Camera>()) {
         if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* cam = dynamic_cast<Camera*>(c)) {
-            if (cam->gameObject()->tag == "MainCamera") return cam;
-            if (!first) first = cam;
-        }
+        if (cam->gameObject()->tag == "MainCamera") return cam;
+        if (!first) first = cam;
     }
     return first;
 }

@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <typeindex>
 
 #include "engine/async/WorkerPool.h"
+#include "engine/core/Log.h"
 #include "engine/device/Png.h"
 
 namespace engine {
@@ -20,6 +22,59 @@ Sprite::Sprite(std::shared_ptr<Texture> texture, RectInt rect, std::string name)
 
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, std::string name) {
     return std::make_shared<Sprite>(std::move(texture), std::move(name));
+}
+
+namespace {
+
+std::atomic<bool> g_decodeOnFirstUse{false};
+
+Pixels Checkerboard(int width, int height) {
+    Pixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            bool light = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = light ? 255 : 60;
+            p[1] = 0;
+            p[2] = light ? 255 : 60;
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+}  // namespace
+
+void Sprite::SetDecodeOnFirstUse(bool onFirstUse) {
+    g_decodeOnFirstUse = onFirstUse;
+}
+
+bool Sprite::decodeOnFirstUse() {
+    return g_decodeOnFirstUse;
+}
+
+std::shared_ptr<Sprite> Sprite::Deferred(std::vector<uint8_t> png, int width, int height, std::string name) {
+    auto sprite = std::make_shared<Sprite>(nullptr, RectInt{0, 0, width, height}, std::move(name));
+    sprite->_png = std::move(png);
+    return sprite;
+}
+
+void Sprite::Decode() const {
+    std::vector<uint8_t> png = std::move(_png);
+    _png.clear();
+    std::string error;
+    auto pixels = Png::Decode(png, &error);
+    if (pixels && (pixels->width != _rect.w || pixels->height != _rect.h)) {
+        error = "its size changed";
+        pixels.reset();
+    }
+    if (!pixels) {
+        Log::Error("picture '" + _name + "' does not decode: " + error + "; a placeholder stands in");
+        pixels = Checkerboard(_rect.w, _rect.h);
+    }
+    _texture = std::make_shared<Texture>(std::move(*pixels));
 }
 
 namespace {
@@ -52,23 +107,12 @@ bool HeaderSize(const std::string& bytes, int* width, int* height) {
 }  // namespace
 
 std::shared_ptr<Sprite> AssetLoader<Sprite>::Placeholder(const std::string& path, AssetStore& store) {
-    Pixels pixels;
-    pixels.width = pixels.height = 64;
+    int width = 64, height = 64;
     try {
-        HeaderSize(store.ReadText(path), &pixels.width, &pixels.height);
+        HeaderSize(store.ReadText(path), &width, &height);
     } catch (const LoadError&) {
     }
-    pixels.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x) {
-            uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * pixels.width + x) * 4];
-            bool light = ((x / 16) + (y / 16)) % 2 == 0;
-            p[0] = light ? 255 : 60;
-            p[1] = 0;
-            p[2] = light ? 255 : 60;
-            p[3] = 255;
-        }
-    return std::make_shared<Sprite>(std::make_shared<Texture>(std::move(pixels)), NameOf(path));
+    return std::make_shared<Sprite>(std::make_shared<Texture>(Checkerboard(width, height)), NameOf(path));
 }
 
 std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, AssetStore& store) {
@@ -83,6 +127,13 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::pat
     if (!in) throw LoadError("file '" + full.string() + "' cannot be read");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
+    if (Sprite::decodeOnFirstUse()) {
+        const std::span<const uint8_t> png(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        int width = 0, height = 0;
+        if (!Png::Check(png, &width, &height, &error))
+            throw LoadError("picture '" + path + "' does not decode: " + error);
+        return Sprite::Deferred(std::vector<uint8_t>(png.begin(), png.end()), width, height, NameOf(path));
+    }
     auto pixels =
         Png::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
     if (!pixels) throw LoadError("picture '" + path + "' does not decode: " + error);

@@ -3,11 +3,19 @@
 // pixel size. Loaded from "pictures/x.png" through the asset store; a file
 // that is missing or does not decode is a LoadError naming it (a field that
 // names a file that does not decode gets the placeholder instead).
+//
+// With decoding on first use switched on (runs that draw no frames), a
+// picture from a file is checked at load (Png::Check: header, every chunk and
+// its CRC) and its pixels are decoded only when texture() is first called,
+// on the main thread. Size and name are known from the start, so nothing in
+// the world can tell; a file whose pixel data still fails then logs an error
+// and shows the placeholder.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/data/AssetStore.h"
@@ -24,7 +32,20 @@ class Sprite {
 
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, std::string name = {});
 
-    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    // Decodes a deferred picture first (main thread only).
+    const std::shared_ptr<Texture>& texture() const {
+        if (!_png.empty()) Decode();
+        return _texture;
+    }
+    // False while a deferred picture waits for its first texture().
+    bool decoded() const { return _png.empty(); }
+
+    // Pictures loaded from files from now on decode on first use (see above).
+    static void SetDecodeOnFirstUse(bool onFirstUse);
+    static bool decodeOnFirstUse();
+    // A checked PNG of the given size, decoded on the first texture().
+    static std::shared_ptr<Sprite> Deferred(std::vector<uint8_t> png, int width, int height,
+                                            std::string name);
     // Source rectangle in texture pixels.
     RectInt rect() const { return _rect; }
     int width() const { return _rect.w; }
@@ -33,7 +54,10 @@ class Sprite {
     const std::string& name() const { return _name; }
 
   private:
-    std::shared_ptr<Texture> _texture;
+    void Decode() const;
+
+    mutable std::shared_ptr<Texture> _texture;
+    mutable std::vector<uint8_t> _png;  // a deferred picture's file, until decoded
     RectInt _rect;
     std::string _name;
 };

@@ -20,9 +20,8 @@ bool Overlaps2D(const Bounds& a, const Bounds& b) {
 void VisibilitySystem::Run(World& world) {
     const Bounds view = Camera::ViewBoundsOf(Camera::main());
     std::vector<Ref<GameObject>> leaving;
-    for (Component* c : world.components()) {
-        auto* r = dynamic_cast<SpriteRenderer*>(c);
-        if (!r || r->IsDestroyed() || !r->isActiveAndEnabled()) continue;
+    for (const auto& [c, r] : world.ComponentsOfType<SpriteRenderer>()) {
+        if (r->IsDestroyed() || !r->isActiveAndEnabled()) continue;
         bool visible = Overlaps2D(r->bounds(), view);
         if (r->wasVisible() && !visible) leaving.emplace_back(r->gameObject());
         r->SetWasVisible(visible);

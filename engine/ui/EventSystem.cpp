@@ -97,9 +97,8 @@ void EventSystem::Describe(TypeInfo<EventSystem>&) {}
 
 std::vector<Graphic*> EventSystem::RaycastAll(World& world, Vec2 screenPos) {
     std::vector<Canvas*> canvases;
-    for (Component* c : world.components()) {
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (!canvas || canvas->IsDestroyed() || !canvas->isActiveAndEnabled()) continue;
+    for (const auto& [c, canvas] : world.ComponentsOfType<Canvas>()) {
+        if (canvas->IsDestroyed() || !canvas->isActiveAndEnabled()) continue;
         GameObject* parent = canvas->gameObject()->transform.parent();
         if (!parent || !Canvas::Of(parent)) canvases.push_back(canvas);
     }

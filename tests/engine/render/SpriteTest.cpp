@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
+#include "engine/device/Crc32.h"
 #include "engine/device/Png.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -112,6 +114,85 @@ TEST(Sprite, DamagedPicturesInFieldsGetAPlaceholderAndMissingOnesFail) {
     EXPECT_TRUE(tw.log().ContainsError("a placeholder stands in"));
     EXPECT_EQ(make("pictures/missing.png"), nullptr);
     EXPECT_TRUE(tw.log().ContainsError("picture 'pictures/missing.png' not found"));
+    std::filesystem::remove_all(dir);
+}
+
+// Decoding on first use: the pixels wait for texture(), but a damaged file
+// is still refused at load, and the world sees the same size either way.
+class DeferredSprite : public ::testing::Test {
+  protected:
+    DeferredSprite() { Sprite::SetDecodeOnFirstUse(true); }
+    ~DeferredSprite() override { Sprite::SetDecodeOnFirstUse(false); }
+
+    // The PNG with its first data chunk's bytes changed by `damage`; the CRC
+    // is recomputed when `fixCrc`, as a broken encoder would write it.
+    static std::vector<uint8_t> Damaged(std::vector<uint8_t> png, bool fixCrc) {
+        size_t at = 8;
+        while (at + 12 <= png.size()) {
+            const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 |
+                                  size_t{png[at + 2]} << 8 | size_t{png[at + 3]};
+            if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+                for (size_t i = 2; i < length; ++i) png[at + 8 + i] ^= 0x5A;
+                if (fixCrc) {
+                    const uint32_t crc = engine::Crc32::Compute(std::span(&png[at + 4], length + 4));
+                    for (int k = 0; k < 4; ++k)
+                        png[at + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+                }
+                return png;
+            }
+            at += 12 + length;
+        }
+        ADD_FAILURE() << "no data chunk";
+        return png;
+    }
+};
+
+TEST_F(DeferredSprite, DecodesOnFirstTextureWithTheSamePixelsAndSize) {
+    Sprite::SetDecodeOnFirstUse(false);
+    TestWorld eager(FixtureContent());
+    auto decoded = eager->assets().Load<Sprite>("pictures/quad.png");
+    Sprite::SetDecodeOnFirstUse(true);
+    TestWorld tw(FixtureContent());
+    auto sprite = tw->assets().Load<Sprite>("pictures/quad.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_FALSE(sprite->decoded());
+    EXPECT_EQ(sprite->rect(), decoded->rect());
+    EXPECT_EQ(sprite->name(), "quad");
+    ASSERT_TRUE(sprite->texture());
+    EXPECT_TRUE(sprite->decoded());
+    EXPECT_EQ(sprite->texture()->rgba(), decoded->texture()->rgba());
+    EXPECT_FALSE(tw.log().ContainsError(""));
+}
+
+TEST_F(DeferredSprite, DamageIsRefusedAtLoadAndBadPixelDataShowsThePlaceholderWhenFirstUsed) {
+    auto dir = std::filesystem::temp_directory_path() / ("scrub-deferred-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "pictures");
+    engine::Pixels picture{40, 30, std::vector<uint8_t>(40 * 30 * 4, 200)};
+    const std::vector<uint8_t> png = engine::Png::Encode(picture);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes, size_t size) {
+        std::ofstream(dir / "pictures" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+    };
+    write("cut.png", png, png.size() - 6);  // the end chunk cut short
+    const std::vector<uint8_t> flipped = Damaged(png, false), rewritten = Damaged(png, true);
+    write("flipped.png", flipped, flipped.size());
+    write("rewritten.png", rewritten, rewritten.size());
+    TestWorld tw(engine::World::Options{{dir}});
+
+    for (const char* path : {"pictures/cut.png", "pictures/flipped.png"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(tw->assets().Load<Sprite>(path), engine::LoadError);
+    }
+    // Bytes whose CRCs match but whose pixels do not inflate pass the check.
+    auto sprite = tw->assets().Load<Sprite>("pictures/rewritten.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->width(), 40);
+    EXPECT_EQ(sprite->height(), 30);
+    EXPECT_FALSE(tw.log().ContainsError("rewritten"));
+    ASSERT_TRUE(sprite->texture());
+    EXPECT_EQ(sprite->texture()->width(), 40);
+    EXPECT_EQ(sprite->texture()->PixelAt(0, 0)[3], 255);  // the opaque placeholder
+    EXPECT_TRUE(tw.log().ContainsError("picture 'rewritten' does not decode"));
     std::filesystem::remove_all(dir);
 }
 
