@@ -123,6 +123,7 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
                     mul(fill.a, e->color.a)};
         }
         if (fill.a == 0) return;
+        if (fill.a != 255 && FillDirect(p, fill)) return;
         SDL_SetRenderDrawBlendMode(_renderer, fill.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, fill.r, fill.g, fill.b, fill.a);
         SDL_RenderFillRectF(_renderer, &p.dest);
@@ -144,20 +145,26 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
         SDL_RenderCopyF(_renderer, t, &src, &p.dest);
 }
 
-bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint) {
+bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bounds) const {
     if (!_target || !_directBlending || _target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
         SDL_GetRenderTarget(_renderer))
         return false;
-    const SDL_FRect& d = p.dest;
     if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
     // SDL's software renderer cuts the destination down to whole pixels.
-    const SDL_Rect area{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
-                        static_cast<int>(d.h)};
+    area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+    if (area.w <= 0 || area.h <= 0) return false;
+    bounds = {0, 0, _target->w, _target->h};
+    if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) bounds = {};
+    return true;
+}
+
+bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint) {
+    SDL_Rect area, bounds;
+    if (!DirectArea(p.dest, area, bounds)) return false;
     const Texture& texture = *item.texture;
     const RectInt source = RectInt::Intersect(item.source, {0, 0, texture.width(), texture.height()});
-    if (area.w <= 0 || area.h <= 0 || !(source == item.source)) return false;
-    SDL_Rect bounds{0, 0, _target->w, _target->h};
-    if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) return true;
+    if (!(source == item.source)) return false;
+    if (bounds.w <= 0) return true;  // clipped away
     const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     auto* pixels = static_cast<uint32_t*>(_target->pixels);
     const int stride = _target->pitch / 4;
@@ -201,6 +208,21 @@ bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color t
     SDL_SetClipRect(_target, nullptr);
     SDL_Rect to = area;
     return SDL_BlitSurface(scaled, nullptr, _target, &to) == 0;
+}
+
+bool SdlRenderer::FillDirect(const Placed& p, SDL_Color fill) {
+    SDL_Rect area, bounds;
+    if (!DirectArea(p.dest, area, bounds)) return false;
+    SDL_Rect visible;
+    if (bounds.w <= 0 || !SDL_IntersectRect(&area, &bounds, &visible)) return true;
+    SDL_RenderFlush(_renderer);
+    if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+    const int stride = _target->pitch / 4;
+    BlendFillArgb(
+        static_cast<uint32_t*>(_target->pixels) + static_cast<size_t>(visible.y) * stride + visible.x, stride,
+        visible.w, visible.h, fill.r, fill.g, fill.b, fill.a);
+    if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
+    return true;
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_FRect& dest) {

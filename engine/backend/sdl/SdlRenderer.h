@@ -9,7 +9,8 @@
 // straight in (SoftwareBlend) at a fraction of SDL's cost; stretched, from a
 // kept stretched copy (SdlStretchCache) instead of one made per draw.
 // Flipped pictures, opaque ones and pictures cut by the screen edge or a clip
-// while stretched go through SDL.
+// while stretched go through SDL. See-through filled rectangles (the fade, the
+// shade behind panels) are blended in likewise.
 #pragma once
 
 #include <SDL.h>
@@ -59,6 +60,10 @@ class SdlRenderer {
     void DrawQuad(const DrawItem& item, const Placed& p);
     // Draws a blended picture onto the software target; false leaves it to SDL.
     bool BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint);
+    bool FillDirect(const Placed& p, SDL_Color fill);
+    // The whole-pixel area SDL would draw and the part of the target open to
+    // it (empty when clipped away); false when drawing directly is off.
+    bool DirectArea(const SDL_FRect& dest, SDL_Rect& area, SDL_Rect& bounds) const;
     void DrawText(const DrawItem& item, const SDL_FRect& dest);
     void SetClip(const std::optional<Rect>& screenClip);
 

@@ -109,4 +109,36 @@ void BlendArgbOntoArgb(const uint32_t* src, int srcStride, uint32_t* dst, int ds
     BlendBlock<false>(reinterpret_cast<const uint8_t*>(src), srcStride, dst, dstStride, w, h);
 }
 
+void BlendFillArgb(uint32_t* dst, int dstStride, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint32_t inva = 255u - a;
+    const uint32_t add = uint32_t{a} << 24 | (uint32_t{r} * a / 255) << 16 | (uint32_t{g} * a / 255) << 8 |
+                         (uint32_t{b} * a / 255);
+    auto pixel = [&](uint32_t d) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) out |= ((d >> shift & 0xFF) * inva / 255) << shift;
+        return out + add;  // no channel carries: each sum stays within 255
+    };
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i keep = _mm_set1_epi16(static_cast<short>(inva));
+        const __m128i by255 = _mm_set1_epi16(static_cast<short>(0x8081));  // t * 0x8081 >> 23 == t / 255
+        const __m128i plus = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(add)), zero);
+        auto half = [&](__m128i d16) {
+            const __m128i t = _mm_mullo_epi16(d16, keep);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(t, by255), 7), plus);
+        };
+        for (; x + 4 <= w; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i d = _mm_loadu_si128(p);
+            _mm_storeu_si128(
+                p, _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; x < w; ++x) row[x] = pixel(row[x]);
+    }
+}
+
 }  // namespace engine

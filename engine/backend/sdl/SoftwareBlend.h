@@ -26,4 +26,10 @@ void BlendArgbOntoArgb(const uint32_t* src, int srcStride, uint32_t* dst, int ds
 // One pixel, the reference the block routines agree with.
 uint32_t BlendPixel(uint32_t srcArgb, uint32_t dstArgb);
 
+// Blends one colour over a w x h block as SDL's blended rectangle fill does
+// (measured likewise): the colour premultiplied, c * a / 255, plus
+// d * (255 - a) / 255 per channel, alpha counting as a colour of 255, every
+// division rounding down. For 0 < a < 255.
+void BlendFillArgb(uint32_t* dst, int dstStride, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
 }  // namespace engine

@@ -1,6 +1,6 @@
-// Blending pictures straight into the software renderer's surface must leave
-// the very bytes SDL's own blitter leaves: every frame is drawn twice, once
-// each way, and compared whole.
+// Blending pictures and filled rectangles straight into the software
+// renderer's surface must leave the very bytes SDL's own blitter leaves:
+// every frame is drawn twice, once each way, and compared whole.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -70,7 +70,7 @@ DrawItem Screen(std::shared_ptr<engine::Texture> t, engine::Rect dest, engine::R
                 Color color = {1, 1, 1, 1}) {
     DrawItem item;
     item.space = DrawItem::Space::Screen;
-    item.source = source.Empty() ? engine::RectInt{0, 0, t->width(), t->height()} : source;
+    if (t) item.source = source.Empty() ? engine::RectInt{0, 0, t->width(), t->height()} : source;
     item.texture = std::move(t);
     item.dest = dest;
     item.color = color;
@@ -107,6 +107,17 @@ TEST(DirectBlend, LeavesTheBytesOfSdlsBlitter) {
     DrawItem cutStretch = Screen(ramp, {300, 500, 130, 50});
     cutStretch.clip = engine::Rect{320, 510, 50, 20};
     list.Add(std::move(cutStretch));
+    // See-through filled rectangles: the shade, fractional and over the edges,
+    // clipped, and a one-colour picture tinted (drawn as a fill too).
+    list.Add(Screen(nullptr, {0, 0, 540, 960}, {}, {0, 0, 0, 0.6f}));
+    list.Add(Screen(nullptr, {33.3f, 41.7f, 101.9f, 57.5f}, {}, {0.9f, 0.5f, 0.1f, 0.35f}));
+    list.Add(Screen(nullptr, {-20.5f, 900.2f, 81, 90}, {}, {1, 1, 1, 0.01f}));
+    DrawItem clippedFill = Screen(nullptr, {200, 200, 300, 300}, {}, {0.2f, 1, 0.4f, 0.99f});
+    clippedFill.clip = engine::Rect{250, 230, 77, 31};
+    list.Add(std::move(clippedFill));
+    auto white = std::make_shared<engine::Texture>(8, 8);
+    white->Fill({1, 1, 1, 0.5f});
+    list.Add(Screen(white, {300, 50, 123, 45}, {}, {0.3f, 0.6f, 0.9f, 0.8f}));
     BothWays frames;
     ExpectSameBytes(frames.Draw(list));
 
