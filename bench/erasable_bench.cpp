@@ -65,12 +65,37 @@ void BM_StrokeFullCompose(benchmark::State& state) {
     }
 }
 
+// A frame of a run that draws nothing: the texture waits for a draw, so a
+// stroke costs only its mask work; composing it every frame is the naive way
+// (about a quarter of such a frame).
+void BM_UndrawnStrokeComposedEachFrame(benchmark::State& state) {
+    Scene s;
+    for (auto _ : state) {
+        s.Stroke();
+        s.card->Redraw();
+    }
+}
+
+void BM_UndrawnStrokeComposedOnDraw(benchmark::State& state) {
+    Scene s;
+    for (auto _ : state) {
+        s.Stroke();
+        benchmark::DoNotOptimize(s.card->mask()->MaskChanged());
+    }
+}
+
 BENCHMARK(BM_StrokeDirtyRectCompose);
 BENCHMARK(BM_StrokeFullCompose);
+BENCHMARK(BM_UndrawnStrokeComposedEachFrame);
+BENCHMARK(BM_UndrawnStrokeComposedOnDraw);
 
 }  // namespace
 
 SCRUB_BENCH_MAIN({.what = "erasable frame: dirty-rect compose vs full compose 1024x1024 r24",
                   .naive = "BM_StrokeFullCompose",
                   .ours = "BM_StrokeDirtyRectCompose",
-                  .goal = 20})
+                  .goal = 20},
+                 {.what = "undrawn erasable frame: compose on draw vs compose every frame 1024x1024 r24",
+                  .naive = "BM_UndrawnStrokeComposedEachFrame",
+                  .ours = "BM_UndrawnStrokeComposedOnDraw",
+                  .goal = 1.1})

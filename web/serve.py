@@ -8,7 +8,9 @@ beside it is sent as X.gz with Content-Encoding: gzip when the browser accepts
 gzip (Content-Type stays X's, so scrubbly.wasm still streams as
 application/wasm); every answer says Cache-Control: no-cache, so a rebuilt page
 is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
-threaded build could run too. Paths never leave the root folder.
+threaded build could run too; "{origin}" in a served .json file becomes the
+page's origin ("http://127.0.0.1:PORT/"), since the house-ad data must name its
+pictures by absolute address. Paths never leave the root folder.
 
 Port 0 picks a free port. The first line printed is "Serving DIR at URL".
 Also used as a module by the browser test and the benchmark (start()).
@@ -38,6 +40,10 @@ TYPES = {
 }
 
 
+LOOPBACK_NAMES = ("127.0.0.1", "localhost", "[::1]")
+MAX_TEMPLATE = 1 << 20
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     quiet = False
@@ -64,6 +70,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             full = os.path.join(full, "index.html")
         return full
 
+    def origin(self):
+        """The origin the browser used, when it is this server on a loopback name; else the bound
+        address. The Host header is the client's word, so nothing else of it is echoed."""
+        port = self.server.server_address[1]
+        host = (self.headers.get("Host") or "").strip().lower()
+        for name in LOOPBACK_NAMES:
+            if host == "%s:%d" % (name, port):
+                return "http://%s/" % host
+        return "http://127.0.0.1:%d/" % port
+
     def do_HEAD(self):
         self._serve(head=True)
 
@@ -88,8 +104,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         with f:
             size = os.fstat(f.fileno()).st_size
-            self.send_response(200)
             ext = os.path.splitext(full)[1].lower()
+            body = None
+            if ext == ".json" and not encoded and size <= MAX_TEMPLATE:
+                body = f.read().replace(b"{origin}", self.origin().encode())
+                size = len(body)
+            self.send_response(200)
             self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
             self.send_header("Content-Length", str(size))
             if encoded:
@@ -102,6 +122,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if head:
                 return
             try:
+                if body is not None:
+                    self.wfile.write(body)
+                    return
                 while True:
                     chunk = f.read(256 * 1024)
                     if not chunk:

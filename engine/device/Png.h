@@ -28,9 +28,9 @@ class Png {
     // On failure returns nothing and, if error is given, says why.
     static std::optional<Pixels> Decode(std::span<const uint8_t> bytes, std::string* error);
     // How hard the encoder works at making the file small. The pixels come
-    // back the same either way; Fast (the fastest zlib level, one row filter)
+    // back the same either way; Fast (the fastest zlib level, no row filter)
     // costs a small part of Small (zlib's default, every filter tried per row)
-    // for files somewhat larger.
+    // for files about as small on flat, drawn pictures.
     enum class Effort { Fast, Small };
 
     // Throws ArgumentOutOfRangeError for sizes that do not match or exceed

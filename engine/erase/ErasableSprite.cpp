@@ -69,12 +69,13 @@ void ErasableSprite::Build() {
     const RectInt r = sprite->rect();
     // Visibility per mask pixel from the picture pixel under its centre.
     std::vector<uint8_t> alpha(static_cast<size_t>(mw) * mh);
+    std::vector<int> columns(static_cast<size_t>(mw));
+    for (int i = 0; i < mw; ++i) columns[i] = std::min(pw - 1, static_cast<int>((i + 0.5) * pw / mw));
     for (int j = 0; j < mh; ++j) {
         int py = std::min(ph - 1, static_cast<int>((j + 0.5) * ph / mh));
-        for (int i = 0; i < mw; ++i) {
-            int px = std::min(pw - 1, static_cast<int>((i + 0.5) * pw / mw));
-            alpha[static_cast<size_t>(j) * mw + i] = src.PixelAt(r.x + px, r.y + py)[3];
-        }
+        const uint8_t* row = src.PixelAt(r.x, r.y + py);
+        uint8_t* out = alpha.data() + static_cast<size_t>(j) * mw;
+        for (int i = 0; i < mw; ++i) out[i] = row[static_cast<size_t>(columns[i]) * 4 + 3];
     }
     _mask.emplace(mw, mh, alpha, EraseMask::kDefaultVisibleAlpha,
                   startErased ? EraseMask::kErased : EraseMask::kIntact);

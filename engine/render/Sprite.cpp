@@ -123,19 +123,22 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, Asset
 
 std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::path& full,
                                                       const std::string& path) {
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) throw LoadError("file '" + full.string() + "' cannot be read");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the file's size, not a byte at a time through an iterator.
+    const std::streamoff size = in.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        throw LoadError("file '" + full.string() + "' cannot be read");
     std::string error;
     if (Sprite::decodeOnFirstUse()) {
-        const std::span<const uint8_t> png(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         int width = 0, height = 0;
-        if (!Png::Check(png, &width, &height, &error))
+        if (!Png::Check(bytes, &width, &height, &error))
             throw LoadError("picture '" + path + "' does not decode: " + error);
-        return Sprite::Deferred(std::vector<uint8_t>(png.begin(), png.end()), width, height, NameOf(path));
+        return Sprite::Deferred(std::move(bytes), width, height, NameOf(path));
     }
-    auto pixels =
-        Png::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
+    auto pixels = Png::Decode(bytes, &error);
     if (!pixels) throw LoadError("picture '" + path + "' does not decode: " + error);
     auto texture = std::make_shared<Texture>(std::move(*pixels));
     return std::make_shared<Sprite>(std::move(texture), NameOf(path));

@@ -8,7 +8,8 @@
 - Start: navigation to the first frame and to the main menu (the main scene
   active and drawn), on a first visit (fresh profile, the age question
   answered) and on a return visit.
-- Frames: the mean work time of a frame (scrubbly.frameMs: step + draw) while
+- Frames: the mean work time of a frame (scrubbly.frameMs: step + draw, and
+  the time from frame to frame beside it) while
   level 1 is scrubbed by touch in headless Chromium, against the desktop
   build's headless frame (step + draw of a --draw-every-frame autoplay run of
   level 1) and against the 60 Hz budget; bench_game_bench's level-1 draw is
@@ -61,8 +62,9 @@ async def visit(page, game, url, since):
 
 async def level_one_frames(page, game):
     await page.eval(
-        "(() => { const a = scrubbly.frameMs; window.__frames = []; window.__collect = false;"
-        " const push = a.push; a.push = function (...v) { if (window.__collect) window.__frames.push(...v);"
+        "(() => { const a = scrubbly.frameMs; window.__frames = []; window.__at = []; window.__collect = false;"
+        " const push = a.push; a.push = function (...v) { if (window.__collect) {"
+        " window.__frames.push(...v); window.__at.push(performance.now()); }"
         " return push.apply(this, v); }; return true; })()")
     await asyncio.sleep(1.5)
     level = await game.press_until_level_starts(bt.PLAY)
@@ -72,7 +74,8 @@ async def level_one_frames(page, game):
     await page.eval("window.__collect = true")
     await game.play_level_1()
     await page.eval("window.__collect = false")
-    return await page.eval("window.__frames")
+    at = await page.eval("window.__at")
+    return await page.eval("window.__frames"), [b - a for a, b in zip(at, at[1:])]
 
 
 def desktop_frame_ms(binary):
@@ -113,8 +116,8 @@ async def run(browser, url):
         await game.viewport(bt.PHONE)
         first, sizes = await visit(page, game, url + "?fresh=1", len(page.events))
         again, _ = await visit(page, game, url, len(page.events))
-        frames = await level_one_frames(page, game)
-        return first, again, sizes, frames
+        frames, intervals = await level_one_frames(page, game)
+        return first, again, sizes, frames, intervals
     finally:
         await page.close()
 
@@ -133,7 +136,7 @@ def main():
     server, url = serve.start(os.path.realpath(args.site))
     browser = cdp.Browser(chromium)
     try:
-        first, again, sizes, frames = asyncio.run(asyncio.wait_for(run(browser, url), 600))
+        first, again, sizes, frames, intervals = asyncio.run(asyncio.wait_for(run(browser, url), 600))
     finally:
         browser.close()
         server.shutdown()
@@ -156,6 +159,8 @@ def main():
     p95 = sorted(frames)[int(0.95 * (len(frames) - 1))]
     print("  %d frames: mean %.2f ms, median %.2f ms, p95 %.2f ms" % (len(frames), mean,
                                                                      statistics.median(frames), p95))
+    print("  frame to frame (what the player sees, software compositing in headless Chromium): "
+          "mean %.1f ms, %.0f frames/s" % (statistics.fmean(intervals), 1000 / statistics.fmean(intervals)))
     print(ratio("web level-1 frame vs 60 Hz budget", mean / (1000 / 60), 1, True))
     if os.access(args.desktop, os.X_OK):
         d = desktop_frame_ms(args.desktop)

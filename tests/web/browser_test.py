@@ -57,8 +57,6 @@ import serve
 CONTENT = os.path.join(ROOT, "content")
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 PLAY = "/Canvas/MainMenu/PlayButton"
-# Logical px between two pointer moves of a drag, one move a frame (the brushes are 36 px in radius).
-STEP = 20
 DESKTOP = {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}
 
 
@@ -133,10 +131,11 @@ class Game:
     async def tap(self, x, y):
         await self.pointer.tap(*await self.to_page(x, y))
 
-    async def drag(self, points, at_fraction=0.5, on_the_way=None):
-        """Drags through logical points; awaits on_the_way() once the given share of them is done."""
+    async def drag(self, points, at_fraction=0.5, on_the_way=None, step=20):
+        """Drags through logical points, one move a frame at most step logical px apart; awaits
+        on_the_way() once the given share of the points is done."""
         page_points = [await self.to_page(x, y) for x, y in points]
-        await self.pointer.drag(page_points, step=STEP * self.box["width"] / layout.WIDTH,
+        await self.pointer.drag(page_points, step=step * self.box["width"] / layout.WIDTH,
                                 at=max(1, int(len(page_points) * at_fraction)), on_the_way=on_the_way)
 
     async def shot(self, name):
@@ -146,6 +145,13 @@ class Game:
 
     async def log(self):
         return await self.page.eval("scrubbly.log.join('\\n')") or ""
+
+    async def settings(self):
+        """The stored settings of the page (/data/settings.dat), {} when there are none."""
+        data = await self.page.eval(
+            "(() => { try { return Array.from((Module.FS || FS).readFile('/data/settings.dat')); }"
+            " catch (e) { return null; } })()")
+        return parse_settings(bytes(data or []))
 
     async def events(self):
         text = await self.page.eval("scrubbly.readFile('/data/analytics_events.jsonl')")
@@ -210,6 +216,8 @@ class Game:
         are in: slide to an age, Continue."""
         (sx, sy), (sw, _) = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/AgeSlider")
         (cx, cy), _ = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/Continue")
+        if "consent" in await self.settings():
+            return  # answered on an earlier visit
         deadline = time.monotonic() + 30
         while True:
             log = await self.log()
@@ -249,20 +257,34 @@ class Game:
         return [e for e in await self.events() if event_name(e) == name]
 
     async def play_level_1(self):
-        tool, pictures = layout.scrub_activity(CONTENT, 1)
+        tool, pictures, radius = layout.scrub_activity(CONTENT, 1)
         for pass_no in range(6):
-            points = layout.zigzag(tool, pictures, pass_no)
+            points = layout.zigzag(tool, pictures, radius, pass_no)
             say("scrub pass %d" % pass_no)
             if pass_no == 0:
-                await self.drag(points, 0.5, lambda: self.shot("level_1_mid_scrub"))
+                await self.drag(points, 0.5, lambda: self.shot("level_1_mid_scrub"), step=0.8 * radius)
             else:
                 await self.clear_overlays(await self.log())
-                await self.drag(points)
+                await self.drag(points, step=0.8 * radius)
             for _ in range(30):
                 if await self.events_named("Level_1_Completed"):
                     return
                 await asyncio.sleep(0.1)
         raise Failure("level 1 was not completed by six scrubs")
+
+
+def parse_settings(data):
+    """Keys and values of the settings store's file: a 24-byte header ("SCRS", version, generation,
+    count, body length), then per key a little-endian length, the key and a 32-bit value."""
+    if len(data) < 24 or data[:4] != b"SCRS":
+        return {}
+    count, at, values = int.from_bytes(data[16:20], "little"), 24, {}
+    for _ in range(count):
+        n = int.from_bytes(data[at:at + 4], "little")
+        key = data[at + 4:at + 4 + n].decode("utf-8", "replace")
+        values[key] = int.from_bytes(data[at + 4 + n:at + 8 + n], "little", signed=True)
+        at += 8 + n
+    return values
 
 
 def event_name(e):
@@ -321,8 +343,8 @@ async def play(browser, url, shots, desktop):
         say("main menu")
 
         level = await game.press_until_level_starts(PLAY)
-        check(level == 1 and await page.eval("scrubbly.level") == 1,
-              "Play started level %s (scrubbly.level %s), not 1" % (level, await page.eval("scrubbly.level")))
+        check(level == 1 and await page.eval("scrubbly.level") == 0,
+              "Play started level %s (scrubbly.level index %s), not 1" % (level, await page.eval("scrubbly.level")))
         await asyncio.sleep(0.8)
         await game.play_level_1()
         await asyncio.sleep(1.5)
@@ -330,7 +352,8 @@ async def play(browser, url, shots, desktop):
         say("level 1 complete")
 
         level = await game.press_until_level_starts("/Canvas/LevelComplete/Panel/NextButton")
-        check(level == 2, "Next started level %s, not 2" % level)
+        check(level == 2 and await page.eval("scrubbly.level") == 1,
+              "Next started level %s (scrubbly.level index %s), not 2" % (level, await page.eval("scrubbly.level")))
 
         web = await game.events()
         flow = level_flow(web)
@@ -364,14 +387,25 @@ async def play(browser, url, shots, desktop):
         await game.until("scrubbly.scene === 'main'", 60, "the main scene after the reload")
         kept = level_flow(await game.events())
         check(kept == flow, "after the reload the analytics file holds %s, before it %s" % (kept, flow))
+        stored = await game.settings()
+        check(stored.get("Level") == 1, "after the reload the stored settings are %s, not Level 1" % stored)
         await asyncio.sleep(1.5)
         level = await game.press_until_level_starts(PLAY)
-        check(level == 2 and await page.eval("scrubbly.level") == 2,
-              "after the reload Play started level %s (scrubbly.level %s), not the stored level 2" %
+        check(level == 2 and await page.eval("scrubbly.level") == 1,
+              "after the reload Play started level %s (scrubbly.level index %s), not the stored level 2" %
               (level, await page.eval("scrubbly.level")))
         names = [event_name(e) for e in await game.events()]
         check(names.count("Level_2_started") == 2, "after the reload the page recorded %s" % names)
         say("level 1 played by touch, Next, reload, level 2 by mouse")
+    except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
+        try:
+            await game.shot("failure")
+            tail = (await game.log()).splitlines()[-40:]
+        except (cdp.CdpError, asyncio.TimeoutError):
+            tail = []
+        raise Failure("%s\n  state %s; the page's last log lines:\n    %s" % (
+            str(e) or repr(e), await page.eval("scrubbly.state + ' ' + scrubbly.error") if tail else "?",
+            "\n    ".join(tail))) from e
     finally:
         await page.close()
 
@@ -466,11 +500,11 @@ def main():
         asyncio.run(asyncio.wait_for(run(), 600))
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))
     except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
-        print("web test: FAIL: %s" % (e or "timed out"))
+        print("web test: FAIL: %s" % (str(e) or repr(e)))
         code = 1
     finally:
         if code and browser:
-            print("chromium log:\n" + browser.tail())
+            print("chromium log:\n" + "\n".join(l for l in browser.tail(40).splitlines() if "dbus" not in l))
         if browser:
             browser.close()
         server.shutdown()

@@ -84,7 +84,8 @@ def picture_size(content, sprite):
 
 
 def scrub_activity(content, level):
-    """(tool world position, [(picture centre, size)]) of a level's first erase/restore activity."""
+    """(tool world position, [(picture centre, size)], brush radius) of a level's first erase or
+    restore activity."""
     doc = load(os.path.join(content, "levels", "level_%d.json" % level))
     root = doc["object"]
     by_path = {}
@@ -103,16 +104,20 @@ def scrub_activity(content, level):
         if masking is None:
             continue
         pictures = []
+        radius = None
         for ref in masking.get("maskingScratchCard", []):
             target, centre = by_path[ref.split(":", 1)[1]]
-            sprite = _component(target, "ErasableSprite")["sprite"]
-            pictures.append((centre, picture_size(content, sprite)))
-        return at, pictures
+            erasable = _component(target, "ErasableSprite")
+            pictures.append((centre, picture_size(content, erasable["sprite"])))
+            radius = min(radius or 1e9, erasable.get("brushRadius", 36))
+        return at, pictures, radius
     raise KeyError("level %d has no erase or restore activity" % level)
 
 
-def zigzag(tool, pictures, pass_no=0, row=28):
-    """Logical points of one scrub: grab the tool, then rows over the pictures' bounds (10 px beyond)."""
+def zigzag(tool, pictures, radius, pass_no=0):
+    """Logical points of one scrub: grab the tool, then rows over the pictures' bounds (10 px beyond),
+    1.25 brush radii apart so that the strokes overlap."""
+    row = 1.25 * radius
     xs0 = min(c[0] - s[0] / 2 for c, s in pictures) - 10
     xs1 = max(c[0] + s[0] / 2 for c, s in pictures) + 10
     ys0 = max(c[1] + s[1] / 2 for c, s in pictures) + 10

@@ -290,6 +290,32 @@ TEST_F(HttpTest, FileUrlsReadLocalFiles) {
     const HttpResponse missing = Http::FetchBlocking("file://" + (dir / "missing.json").string());
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
+
+    // Read directly or through libcurl (a host it must judge), the answers agree.
+    testutil::WriteText(dir / "big.txt", std::string(100, 'x'));
+    HttpOptions small;
+    small.maxBodySize = 50;
+    struct Case {
+        std::string url;
+        HttpOptions options;
+        bool ok;
+        std::string body, error;
+    };
+    const std::string file = (dir / "data%20file.json").string();
+    for (const Case& c : std::vector<Case>{
+             {"FILE://" + file, {}, true, "{\"a\": 1}", ""},
+             {"file://localhost" + file, {}, true, "{\"a\": 1}", ""},
+             {"file://" + dir.path().string() + "/", {}, false, "", "Couldn't read a file:// file"},
+             {"file://" + (dir / "big.txt").string(), small, false, "", "body larger than 50 bytes"},
+             {"file://" + (dir / "big.txt").string() + "?x", small, false, "", "body larger than 50 bytes"},
+         }) {
+        SCOPED_TRACE(c.url);
+        const HttpResponse r = Http::FetchBlocking(c.url, c.options);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 TEST_F(HttpTest, GetBytesKeepsBinaryBodiesWhole) {

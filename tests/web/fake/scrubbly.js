@@ -18,6 +18,18 @@
     save();
   }
   s.flushed = 0;
+  // The settings as the engine's store writes them: "SCRS", version 1, generation, count, body
+  // length, then per key its length, the key and the value (little-endian); a CRC slot at the end.
+  M.FS = {readFile: function (path) {
+    if (path !== '/data/settings.dat' || !('/data/level' in files)) throw new Error('ENOENT');
+    var key = 'Level', b = new Uint8Array(24 + 4 + key.length + 4 + 4), v = new DataView(b.buffer);
+    b.set([83, 67, 82, 83]); v.setUint32(4, 1, true); v.setUint32(8, 1, true);
+    v.setUint32(16, 1, true); v.setUint32(20, 4 + key.length + 4, true);
+    v.setUint32(24, key.length, true);
+    for (var i = 0; i < key.length; i++) b[28 + i] = key.charCodeAt(i);
+    v.setInt32(28 + key.length, +files['/data/level'], true);
+    return b;
+  }};
   if (!files['/data/analytics_events.jsonl']) setTimeout(function () { record('login'); }, 0);
   s.readFile = function (path) { return path in files ? files[path] : null; };
 
@@ -40,9 +52,9 @@
     var down = false;
     function press(p) {
       if (screen === 'main' && Math.abs(p.x - 270) < 160 && Math.abs(p.y - 570) < 55) {
-        screen = 'level'; clean = {}; s.level = level + 1; record('Level_' + (level + 1) + '_started');
+        screen = 'level'; clean = {}; s.level = level; record('Level_' + (level + 1) + '_started');
       } else if (screen === 'complete' && Math.abs(p.x - 270) < 140 && Math.abs(p.y - 696) < 50) {
-        screen = 'level'; clean = {}; s.level = level + 1; record('Level_' + (level + 1) + '_started');
+        screen = 'level'; clean = {}; s.level = level; record('Level_' + (level + 1) + '_started');
       }
       down = true;
       rub(p);
@@ -86,7 +98,7 @@
         ctx.fillStyle = '#8fd'; ctx.fillRect(60, 210, 420, 520);
         ctx.fillStyle = '#753';
         for (var x = 0; x < W; x++) for (var y = 0; y < H; y++) if (!clean[x + ',' + y]) ctx.fillRect(60 + x * 12, 210 + y * 13, 12, 13);
-        ctx.fillStyle = '#fff'; ctx.fillText('Level ' + s.level, 270, 120);
+        ctx.fillStyle = '#fff'; ctx.fillText('Level ' + (s.level + 1), 270, 120);
       }
       if (screen === 'complete') {
         ctx.fillStyle = 'rgba(0,0,0,0.6)'; ctx.fillRect(40, 180, 460, 620);
