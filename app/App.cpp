@@ -13,7 +13,6 @@
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "engine/async/WorkerPool.h"
-#include "engine/audio/Audio.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
 #include "engine/backend/sdl/SdlHaptics.h"
@@ -126,7 +125,17 @@ int App::Run() {
         if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
         worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
     }
-    engine::World world(std::move(worldOptions));
+    // The world and the display are left for the process's end to free (see
+    // main): their teardown is a good part of a short run and keeps nothing.
+    engine::World& world = *new engine::World(std::move(worldOptions));
+    if (o.sceneFile.empty()) {
+        if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
+            return Fail("build.json lists no scene");
+        // The splash scene hands over to the main scene, build index 1.
+        if (world.sceneCount() < 2) return Fail("build.json lists no main scene after the splash scene");
+        // It loads with the first frame; its pictures decode from now on, while the display opens.
+        world.LoadScene(0);
+    }
 
     // Services configuration: --config, else services.json in the content.
     if (!o.configFile.empty()) {
@@ -136,7 +145,7 @@ int App::Run() {
         sdk::ServicesConfig::Load(found->string());
     }
 
-    engine::SdlDisplay display;
+    engine::SdlDisplay& display = *new engine::SdlDisplay;
     engine::SdlDisplay::Options displayOptions;
     displayOptions.headless = headless;
     displayOptions.vsync = !o.fast;
@@ -156,12 +165,6 @@ int App::Run() {
         // The build list still matters to scene switches; a missing one is fine here.
         if (world.assets().Resolve("build.json")) world.LoadBuild("build.json");
         if (!world.LoadSceneFile(o.sceneFile)) return Fail("scene " + o.sceneFile + " did not load");
-    } else {
-        if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
-            return Fail("build.json lists no scene");
-        // The splash scene hands over to the main scene, build index 1.
-        if (world.sceneCount() < 2) return Fail("build.json lists no main scene after the splash scene");
-        world.LoadScene(0);
     }
 
     std::unique_ptr<Autoplay> bot;
@@ -249,7 +252,5 @@ int App::Run() {
                       std::to_string(world.clock().frameCount) + " frames, " +
                       std::to_string(world.clock().unscaledTime) + " s");
     engine::Log::Info(RunReport::Format(summary));
-    engine::Audio::SetBackend(nullptr);
-    engine::Haptics::SetBackend(nullptr);
     return status;
 }

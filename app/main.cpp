@@ -1,5 +1,6 @@
 // scrubbly: the game on the SDL2 front-end. See AppOptions::Usage.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,11 @@ int main(int argc, char** argv) {
         std::fputs(AppOptions::Usage().c_str(), stdout);
         return 0;
     }
-    return App(std::move(*options)).Run();
+    const int status = App(std::move(*options)).Run();
+    // Everything the game keeps is on disk already: settings and analytics
+    // are written through at each change and the log line by line. So the
+    // process ends here, without joining the worker threads or tearing down
+    // the world, the display and the libraries, which the OS undoes at once.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

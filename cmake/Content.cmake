@@ -25,7 +25,7 @@ set(_scrub_sound_dir ${SCRUB_GENERATED_CONTENT_DIR}/sounds)
 file(GLOB _scrub_svgs CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/pictures/*.svg)
 list(SORT _scrub_svgs)
 
-# The drawn pictures are stored again unfiltered (tools/content/PngRepack.cpp):
+# The drawn pictures are stored again as unfiltered 8-bit RGBA (tools/content/PngRepack.cpp):
 # same pixels, a third of the decoding work at start-up and level start. A
 # cross build has no host tool to run and keeps the drawn files.
 if(NOT CMAKE_CROSSCOMPILING)

@@ -1,5 +1,7 @@
 #include "engine/async/WorkerPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -34,6 +36,17 @@ WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool(g_sharedThreads > 0
                                ? g_sharedThreads
                                : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    return pool;
+}
+
+WorkerPool& WorkerPool::Loading() {
+    static WorkerPool pool([] {
+        cpu_set_t cpus;
+        const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                               ? CPU_COUNT(&cpus)
+                               : static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(usable, 2, 4);
+    }());
     return pool;
 }
 

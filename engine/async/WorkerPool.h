@@ -27,6 +27,11 @@ class WorkerPool {
     // The shared pool's size, before its first use. One thread runs the
     // work in the order it was given, so results come back in that order.
     static void SetSharedThreads(int threads);
+    // For loading content whose result is waited for where it is used (a
+    // scene's pictures and sounds), not posted back: it stays as wide as the
+    // CPUs this process may run on (2 to 4) when the shared pool is cut to
+    // one thread, since the order it finishes in changes nothing.
+    static WorkerPool& Loading();
 
     // Exceptions escaping the work are logged. After Shutdown the work is
     // dropped with an error line.

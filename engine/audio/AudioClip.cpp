@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/async/BackgroundLoad.h"
 #include "engine/core/Errors.h"
 
 namespace engine {
@@ -149,6 +150,24 @@ std::shared_ptr<AudioClip> AssetLoader<AudioClip>::Load(const std::string& path,
     std::string bytes = store.ReadText(path);
     return AudioClip::FromWav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path);
 }
+
+namespace {
+
+// Sounds named by a scene or template are read on the loading pool while the
+// main thread builds the objects (the music is a megabyte).
+const bool g_soundsPreload = [] {
+    AssetStore::RegisterPreloader(
+        ".wav", std::type_index(typeid(AudioClip)), [](std::filesystem::path full, std::string path) {
+            return LoadInBackground([full = std::move(full), path = std::move(path)] {
+                std::string bytes = AssetStore::ReadFile(full);
+                return AudioClip::FromWav(
+                    std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path);
+            });
+        });
+    return true;
+}();
+
+}  // namespace
 
 std::shared_ptr<AudioClip> AssetLoader<AudioClip>::Placeholder(const std::string& path, AssetStore&) {
     return AudioClip::Silence(path, 0.1);

@@ -320,6 +320,8 @@ void World::LoadScene(int buildIndex) {
         return;
     }
     _pendingScene = buildIndex;
+    // Its pictures decode while this frame plays out.
+    SceneLoader::PreloadScene(*this, _sceneFiles[static_cast<size_t>(buildIndex)]);
 }
 
 bool World::LoadSceneFile(const std::string& relPath) {

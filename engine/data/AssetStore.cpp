@@ -109,16 +109,20 @@ std::optional<std::filesystem::path> AssetStore::Resolve(const std::string& relP
 std::string AssetStore::ReadText(const std::string& relPath) const {
     auto full = Resolve(relPath);
     if (!full) throw LoadError("file '" + relPath + "' not found in the content folders");
-    std::ifstream in(*full, std::ios::binary | std::ios::ate);
-    if (!in) throw LoadError("file '" + full->string() + "' cannot be read");
+    return ReadFile(*full);
+}
+
+std::string AssetStore::ReadFile(const std::filesystem::path& full) {
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
+    if (!in) throw LoadError("file '" + full.string() + "' cannot be read");
     // In one read of the file's size: a sound of a megabyte copied through a
     // string stream cost twice its reading.
     const std::streamoff size = in.tellg();
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
-        throw LoadError("file '" + full->string() + "' cannot be read");
-    return text;
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw LoadError("file '" + full.string() + "' cannot be read");
+    return bytes;
 }
 
 }  // namespace engine

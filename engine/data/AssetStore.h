@@ -50,6 +50,8 @@ class AssetStore {
     std::optional<std::filesystem::path> Resolve(const std::string& relPath) const;
     // The whole file, or a LoadError naming the path.
     std::string ReadText(const std::string& relPath) const;
+    // The same for a full path already resolved (on any thread).
+    static std::string ReadFile(const std::filesystem::path& full);
 
     template <class T>
     std::shared_ptr<T> Load(const std::string& relPath) {

@@ -217,6 +217,43 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string&
     return LoadSceneText(world, relPath, world.assets().ReadText(relPath));
 }
 
+namespace {
+
+// The references of a description and of the templates its objects are
+// copies of, down through templates in templates (each template read once:
+// the load that follows takes it from the store).
+void PreloadWithTemplates(AssetStore& assets, const nlohmann::json& description,
+                          std::set<std::string>& seen) {
+    assets.PreloadReferences(description);
+    auto visit = [&](const nlohmann::json& node, auto& self) -> void {
+        if (node.is_object()) {
+            auto prefab = node.find("prefab");
+            if (prefab != node.end() && prefab->is_string() &&
+                seen.insert(prefab->get<std::string>()).second) {
+                try {
+                    PreloadWithTemplates(assets, assets.Load<Prefab>(prefab->get<std::string>())->object,
+                                         seen);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        if (node.is_structured())
+            for (const auto& child : node) self(child, self);
+    };
+    visit(description, visit);
+}
+
+}  // namespace
+
+void SceneLoader::PreloadScene(World& world, const std::string& relPath) {
+    try {
+        std::optional<nlohmann::json> j = JsonText::Parse(world.assets().ReadText(relPath), nullptr);
+        std::set<std::string> seen;
+        if (j) PreloadWithTemplates(world.assets(), *j, seen);
+    } catch (const std::exception&) {
+    }
+}
+
 std::vector<GameObject*> SceneLoader::LoadSceneText(World& world, const std::string& relPath,
                                                     const std::string& text) {
     LoadContext ctx(&world, world.assets(), relPath);

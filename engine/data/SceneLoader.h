@@ -32,6 +32,9 @@ class SceneLoader {
 
     // Loads a scene file's objects as roots; throws LoadError.
     static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath);
+    // Starts the preloads of what a scene file references, ahead of its load;
+    // a file that does not read or parse is left for the load to report.
+    static void PreloadScene(World& world, const std::string& relPath);
     // The same for a scene file's text; `relPath` names it in errors.
     static std::vector<GameObject*> LoadSceneText(World& world, const std::string& relPath,
                                                   const std::string& text);

@@ -7,7 +7,7 @@
 #include <span>
 #include <typeindex>
 
-#include "engine/async/WorkerPool.h"
+#include "engine/async/BackgroundLoad.h"
 #include "engine/core/Log.h"
 #include "engine/device/Png.h"
 
@@ -146,21 +146,14 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::LoadFile(const std::filesystem::pat
 
 namespace {
 
-// Pictures named by a scene or template decode on the worker pool while the
+// Pictures named by a scene or template decode on the loading pool while the
 // main thread builds the objects (or plays on, for a level loaded ahead).
 const bool g_picturesPreload = [] {
     AssetStore::RegisterPreloader(
         ".png", std::type_index(typeid(Sprite)), [](std::filesystem::path full, std::string path) {
-            auto promise = std::make_shared<std::promise<std::shared_ptr<void>>>();
-            AssetStore::Loaded loaded = promise->get_future().share();
-            WorkerPool::Shared().Run([promise, full = std::move(full), path = std::move(path)] {
-                try {
-                    promise->set_value(AssetLoader<Sprite>::LoadFile(full, path));
-                } catch (...) {
-                    promise->set_exception(std::current_exception());
-                }
+            return LoadInBackground([full = std::move(full), path = std::move(path)] {
+                return AssetLoader<Sprite>::LoadFile(full, path);
             });
-            return loaded;
         });
     return true;
 }();

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/device/Png.h"
+#include "engine/device/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +113,33 @@ TEST_F(ScrubblyRun, AFreshDataFolderAsksTheAgeOnceAndLaterRunsRememberTheAnswer)
     EXPECT_EQ(offline.log.find("Remote Config: Remote data loaded"), std::string::npos) << offline.log;
     EXPECT_NE(offline.log.find("Remote Config: Data loaded from previous state..."), std::string::npos)
         << offline.log;
+}
+
+// The process ends without tearing anything down: what the game keeps must be
+// whole on disk by then, and read back by the next run.
+TEST_F(ScrubblyRun, ARunEndsWithItsSettingsAnalyticsAndLogWholeOnDisk) {
+    RunRecord r = AutoplayRun(dir, "kept", "", "--levels 1");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(engine::SettingsStore(dir / "data/settings.dat").GetInt("Level", -1), 1);
+
+    std::ifstream events(dir / "data/analytics_events.jsonl", std::ios::binary);
+    std::stringstream text;
+    text << events.rdbuf();
+    const std::string all = text.str();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), '\n');
+    std::vector<std::string> names;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) {
+        auto event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(event.is_discarded()) << line;
+        names.push_back(event.value("name", ""));
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Level_1_Completed"), names.end()) << all;
+
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back(), '\n');
+    EXPECT_NE(r.log.find("scrubbly: summary: 1 level cleared"), std::string::npos) << r.log;
 }
 
 TEST_F(ScrubblyRun, AFirstRunOfflineGetsNoRemoteValuesAndStillAsksTheAge) {

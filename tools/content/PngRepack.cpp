@@ -1,8 +1,9 @@
-// png_repack IN OUT: writes IN again as OUT with the same pixels, colour type
-// and bit depth, every row unfiltered and the data deflated at the highest
-// level. rsvg-convert picks libpng's adaptive filters, mostly Paeth, whose
-// undoing costs the game's decoder several times what inflating does; the
-// unfiltered file is about as small and decodes in well under half the time.
+// png_repack IN OUT: writes IN again as OUT in the form the game decodes every
+// picture to, 8-bit RGBA, with every row unfiltered and the data deflated at
+// the highest level. rsvg-convert picks libpng's adaptive filters, mostly
+// Paeth, whose undoing cost the game's decoder more than the inflating, and
+// stores opaque pictures as RGB, which the decoder then widens pixel by pixel.
+// The repacked file decodes to the very same pixels in a third of the time.
 //
 // Part of the content build (cmake/Content.cmake); it needs libpng only.
 #include <png.h>
@@ -44,10 +45,21 @@ bool Run(Job& job, const char* out) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(job.rd, job.ri, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    // The rows as stored (packed, 16-bit big-endian), whole after interlacing.
-    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(job.rd);
+    // The game's decoder's conversions, in its order (engine/device/Png.cpp).
+    const bool keyed = png_get_valid(job.rd, job.ri, PNG_INFO_tRNS) != 0;
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.rd);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(job.rd);
+    if (keyed) png_set_tRNS_to_alpha(job.rd);
+    if (depth == 16) png_set_scale_16(job.rd);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.rd);
+    if (!(colour & PNG_COLOR_MASK_ALPHA) && !keyed) png_set_filler(job.rd, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(job.rd);
     png_read_update_info(job.rd, job.ri);
-    job.rows.assign(height, std::vector<png_byte>(png_get_rowbytes(job.rd, job.ri)));
+    if (png_get_rowbytes(job.rd, job.ri) != static_cast<size_t>(width) * 4) {
+        job.why = "unexpected row layout after conversion";
+        return false;
+    }
+    job.rows.assign(height, std::vector<png_byte>(static_cast<size_t>(width) * 4));
     for (auto& r : job.rows) job.pointers.push_back(r.data());
     png_read_image(job.rd, job.pointers.data());
     png_read_end(job.rd, nullptr);
@@ -58,16 +70,8 @@ bool Run(Job& job, const char* out) {
         return false;
     }
     png_init_io(job.wr, job.dst);
-    png_set_IHDR(job.wr, job.wi, width, height, depth, colour, PNG_INTERLACE_NONE,
+    png_set_IHDR(job.wr, job.wi, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // What decides the pixels besides the rows: the palette and the transparency.
-    png_colorp palette = nullptr;
-    int colours = 0;
-    if (png_get_PLTE(job.rd, job.ri, &palette, &colours)) png_set_PLTE(job.wr, job.wi, palette, colours);
-    png_bytep alpha = nullptr;
-    int alphas = 0;
-    png_color_16p key = nullptr;
-    if (png_get_tRNS(job.rd, job.ri, &alpha, &alphas, &key)) png_set_tRNS(job.wr, job.wi, alpha, alphas, key);
     png_set_filter(job.wr, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(job.wr, 9);
     png_write_info(job.wr, job.wi);

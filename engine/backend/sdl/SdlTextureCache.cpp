@@ -48,14 +48,18 @@ void SdlTextureCache::Upload(Entry& entry, const Texture& texture, RectInt r, bo
     // RGBA bytes to ARGB words, noting the alpha and whether all pixels match,
     // four pixels at a time: a full-screen picture's first upload was a tenth
     // of the start-up.
-    _staging.resize(static_cast<size_t>(r.w) * r.h);
+    const size_t pixels = static_cast<size_t>(r.w) * r.h;
+    if (_stagingSize < pixels) {
+        _staging.reset(new uint32_t[pixels]);
+        _stagingSize = pixels;
+    }
     const uint8_t* first = texture.PixelAt(r.x, r.y);
     const uint32_t firstWord = Word(first);
     Quad alphaAnd = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
     Quad differ = {0, 0, 0, 0};
     const Quad firstQuad = {firstWord, firstWord, firstWord, firstWord};
     uint32_t alphaTail = 0xff000000u, differTail = 0;
-    uint32_t* out = _staging.data();
+    uint32_t* out = _staging.get();
     for (int y = 0; y < r.h; ++y) {
         const uint8_t* in = texture.PixelAt(r.x, r.y + y);
         int x = 0;
@@ -83,7 +87,7 @@ void SdlTextureCache::Upload(Entry& entry, const Texture& texture, RectInt r, bo
     }
     const bool same = differTail == 0;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(entry.texture, &rect, _staging.data(), r.w * 4);
+    SDL_UpdateTexture(entry.texture, &rect, _staging.get(), r.w * 4);
     _uploadedPixels += static_cast<uint64_t>(r.w) * r.h;
 
     // A part upload can only take the properties away; a whole one sets them afresh.

@@ -59,7 +59,10 @@ class SdlTextureCache {
 
     SDL_Renderer* _renderer;
     std::unordered_map<uint64_t, Entry> _entries;
-    std::vector<uint32_t> _staging;
+    // Written whole before each use, so never cleared: a full-screen
+    // picture's first upload does not zero 2 MB first.
+    std::unique_ptr<uint32_t[]> _staging;
+    size_t _stagingSize = 0;
     uint64_t _uploadedPixels = 0;
     bool _loggedFailure = false;
 };

@@ -152,7 +152,7 @@ TEST(PngTest, InterlacedFilesDecodeToTheSamePixels) {
     EXPECT_EQ(decoded->rgba, original.rgba);
 }
 
-// The content build's repacker: the same pixels, every row unfiltered.
+// The content build's repacker: the same pixels as 8-bit RGBA, every row unfiltered.
 class PngRepackTest : public ::testing::Test {
   protected:
     const std::filesystem::path tool = SCRUB_BIN_DIR "/png_repack";
@@ -167,11 +167,10 @@ class PngRepackTest : public ::testing::Test {
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The filter byte in front of each row of a non-interlaced file.
+    // The filter byte in front of each row of a non-interlaced 8-bit RGBA file.
     static std::vector<int> RowFilters(const std::vector<uint8_t>& file) {
         std::vector<uint8_t> idat;
         uint32_t width = 0, height = 0;
-        int depth = 0, colour = 0;
         auto be32 = [&](size_t at) {
             return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 |
                    file[at + 3];
@@ -182,16 +181,15 @@ class PngRepackTest : public ::testing::Test {
             if (type == "IHDR") {
                 width = be32(at + 8);
                 height = be32(at + 12);
-                depth = file[at + 16];
-                colour = file[at + 17];
+                EXPECT_EQ(file[at + 16], 8) << "bit depth";
+                EXPECT_EQ(file[at + 17], PNG_COLOR_TYPE_RGBA) << "colour type";
                 EXPECT_EQ(file[at + 20], 0) << "interlaced";
             }
             if (type == "IDAT")
                 idat.insert(idat.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
             at += 12 + length;
         }
-        const int channels = colour == 0 || colour == 3 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : 4;
-        const size_t stride = 1 + (static_cast<size_t>(width) * channels * depth + 7) / 8;
+        const size_t stride = 1 + static_cast<size_t>(width) * 4;
         std::vector<uint8_t> raw(stride * height);
         uLongf size = raw.size();
         EXPECT_EQ(uncompress(raw.data(), &size, idat.data(), idat.size()), Z_OK);
@@ -201,7 +199,7 @@ class PngRepackTest : public ::testing::Test {
     }
 };
 
-TEST_F(PngRepackTest, KeepsThePixelsOfEveryKindOfFileAndLeavesRowsUnfiltered) {
+TEST_F(PngRepackTest, KeepsThePixelsOfEveryKindOfFileAsUnfilteredRgba) {
     std::vector<ColourCase> cases = ColourTypeCases();
     const Pixels noise = Noise(64, 65, 11);
     cases.push_back({"rgba noise", RawPng{64, 65, PNG_COLOR_TYPE_RGBA, 8, false, noise.rgba}, noise.rgba});
