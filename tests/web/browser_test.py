@@ -165,6 +165,29 @@ class Game:
             raise Failure("the page reports %s: %s" % (state, await self.page.eval("scrubbly.error")))
         self.box = await self.canvas_box()
 
+    async def check_loading_bar(self, url):
+        """Opens the page over a slow link (4 MB/s) and watches the bar fill while the game downloads."""
+        await self.page.send("Network.enable")
+        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=20,
+                             downloadThroughput=4e6, uploadThroughput=1e6)
+        try:
+            await self.page.navigate(url)
+            seen = []
+            while len(seen) < 40 and await self.page.eval("scrubbly.state") == "loading":
+                seen.append(await self.page.eval(
+                    "[parseFloat(document.getElementById('fill').style.width) || 0,"
+                    " document.getElementById('status').textContent]"))
+                await asyncio.sleep(0.1)
+        finally:
+            await self.page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+            await self.page.send("Network.disable")
+        widths = [w for w, _ in seen]
+        check(widths == sorted(widths), "the loading bar went back: %s" % widths)
+        check(any(0 < w < 100 for w in widths) and any("MB" in t for _, t in seen),
+              "the loading bar showed no progress while the game downloaded: %s" % seen)
+        say("loading bar %s" % " ".join("%.0f%%" % w for w in widths[::max(1, len(widths) // 6)]))
+
     async def check_letterbox(self, what):
         b = await self.canvas_box()
         self.box = b
@@ -226,12 +249,20 @@ class Game:
             if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
                 break
             await asyncio.sleep(0.25)
-        await asyncio.sleep(1)
-        if await self.page.eval("scrubbly.scene") != "splash":
-            return
-        await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
-        await self.tap(cx, cy)
-        await self.until("scrubbly.log.some(l => l.includes('consent stored'))", 10, "the age dialog's answer")
+        # The dialog comes a moment after the remote values; on a slow machine later still.
+        for _ in range(4):
+            await asyncio.sleep(1)
+            if await self.page.eval("scrubbly.scene") != "splash":
+                return
+            await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
+            await self.tap(cx, cy)
+            try:
+                await self.until("scrubbly.log.some(l => l.includes('consent stored'))", 4,
+                                 "the age dialog's answer")
+                return
+            except Failure:
+                continue
+        raise Failure("the age dialog did not take an answer")
 
     async def starts(self):
         return [n for n in map(event_name, await self.events()) if str(n).startswith("Level_")
@@ -332,7 +363,7 @@ async def play(browser, url, shots, desktop):
         for domain in ("Page", "Runtime"):
             await page.send(domain + ".enable")
         await game.viewport(PHONE)
-        await page.navigate(url + "?fresh=1")
+        await game.check_loading_bar(url + "?fresh=1")
         await game.wait_running()
         await game.check_letterbox("phone")
         await game.answer_age_dialog()

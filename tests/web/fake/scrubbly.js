@@ -33,11 +33,18 @@
   if (!files['/data/analytics_events.jsonl']) setTimeout(function () { record('login'); }, 0);
   s.readFile = function (path) { return path in files ? files[path] : null; };
 
-  M.monitorRunDependencies(1);
-  M.instantiateWasm({}, function () {
-    M.monitorRunDependencies(0);
-    start();
-  });
+  // The content package's loader reports its download as emscripten's does.
+  M.monitorRunDependencies(2);
+  var step = 0, size = 3000000;
+  (function download() {
+    M.setStatus('Downloading data... (' + step * size / 10 + '/' + size + ')');
+    if (step++ < 10) return setTimeout(download, 80);
+    M.monitorRunDependencies(1);
+    M.instantiateWasm({}, function () {
+      M.monitorRunDependencies(0);
+      start();
+    });
+  })();
 
   var screen = 'splash', level = +(files['/data/level'] || 0), clean = null, complete = 0;
   var W = 35, H = 40;  // level-1 picture as a 420 x 520 grid of 12 px cells, roughly
