@@ -12,6 +12,7 @@
 #include "app/ContactSheet.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
+#include "app/StartUp.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
@@ -25,12 +26,10 @@
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/Png.h"
 #include "engine/device/Random.h"
-#include "engine/device/SettingsStore.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Sprite.h"
-#include "sdk/ServicesConfig.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace fs = std::filesystem;
@@ -113,11 +112,8 @@ int App::Run() {
 
     // Settings and analytics files.
     fs::path dataDir = o.dataDir.empty() ? engine::Device::DefaultPersistentDataPath() : fs::path(o.dataDir);
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
-    engine::Device::SetPersistentDataPath(dataDir);
-    engine::PlayerPrefs::SetStore(std::make_shared<engine::SettingsStore>(dataDir / "settings.dat"));
+    std::string error;
+    if (!StartUp::OpenDataFolder(dataDir, &error)) return Fail(error);
     if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
@@ -128,28 +124,16 @@ int App::Run() {
     // The world and the display are left for the process's end to free (see
     // main): their teardown is a good part of a short run and keeps nothing.
     engine::World& world = *new engine::World(std::move(worldOptions));
-    if (o.sceneFile.empty()) {
-        if (!world.LoadBuild("build.json") || world.sceneCount() == 0)
-            return Fail("build.json lists no scene");
-        // The splash scene hands over to the main scene, build index 1.
-        if (world.sceneCount() < 2) return Fail("build.json lists no main scene after the splash scene");
-        // It loads with the first frame; its pictures decode from now on, while the display opens.
-        world.LoadScene(0);
-    }
+    // The splash scene loads with the first frame; its pictures decode from now on, while the display opens.
+    if (o.sceneFile.empty() && !StartUp::OpenBuild(world, &error)) return Fail(error);
 
     // Services configuration: --config, else services.json in the content.
-    if (!o.configFile.empty()) {
-        if (!fs::exists(o.configFile)) return Fail("no configuration file " + o.configFile);
-        sdk::ServicesConfig::Load(o.configFile);
-    } else if (auto found = world.assets().Resolve("services.json")) {
-        sdk::ServicesConfig::Load(found->string());
-    }
+    if (!StartUp::LoadServices(world, o.configFile, "", "", &error)) return Fail(error);
 
     engine::SdlDisplay& display = *new engine::SdlDisplay;
     engine::SdlDisplay::Options displayOptions;
     displayOptions.headless = headless;
     displayOptions.vsync = !o.fast;
-    std::string error;
     if (!display.Open(displayOptions, &error)) return Fail("no display: " + error);
     // Headless runs stay silent unless asked: no device, no mixer thread to drain at exit.
     if (!headless || o.audio)
@@ -181,12 +165,12 @@ int App::Run() {
     const bool drawEveryFrame = !headless || o.drawEveryFrame;
     bool drawn = false;
     auto draw = [&] {
-        frame.Collect(world);
-        const engine::Camera* camera = engine::Camera::main();
-        engine::Color background = camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1};
-        display.Render(frame, camera, background);
-        display.Present();
-        frame.Clear();  // its pictures may go with their level before the next draw
+        StartUp::DrawFrame(
+            world, frame,
+            [&](const engine::RenderList& list, const engine::Camera* camera, engine::Color background) {
+                display.Render(list, camera, background);
+                display.Present();
+            });
         drawn = true;
     };
     auto last = std::chrono::steady_clock::now();

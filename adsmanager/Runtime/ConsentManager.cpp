@@ -1,21 +1,19 @@
 #include "adsmanager/Runtime/ConsentManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "adsmanager/Runtime/AdsManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/device/Device.h"
 
 namespace {
 
 // The shortest text that reads back as the same value: 12.6 prints "12.6", 12 prints "12".
 std::string RealText(float value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return engine::ShortestText(value);
 }
 
 // Truncated toward zero; out of range (or not a number) holds at the ends, 0 for NaN.

@@ -16,13 +16,18 @@ template <class Make>
 AssetStore::Loaded LoadInBackground(Make make) {
     auto promise = std::make_shared<std::promise<std::shared_ptr<void>>>();
     AssetStore::Loaded loaded = promise->get_future().share();
-    WorkerPool::Loading().Run([promise, make = std::move(make)] {
+    auto load = [promise, make = std::move(make)] {
         try {
             promise->set_value(make());
         } catch (...) {
             promise->set_exception(std::current_exception());
         }
-    });
+    };
+    // A pool without threads would run it only after the wait for it.
+    if (WorkerPool::Loading().inlineMode())
+        load();
+    else
+        WorkerPool::Loading().Run(std::move(load));
     return loaded;
 }
 

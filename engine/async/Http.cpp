@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/async/HttpShared.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -104,64 +105,6 @@ int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return WorkerPool::Stopping() ? 1 : 0;
 }
 
-// The local path of a plain file URL ("file:///p" or "file://localhost/p",
-// percent-escapes decoded), or nothing for any other form, which libcurl
-// then judges.
-std::optional<std::string> LocalFilePath(const std::string& url) {
-    constexpr std::string_view kScheme = "file://";
-    if (url.size() <= kScheme.size() || Lower(url.substr(0, kScheme.size())) != kScheme) return std::nullopt;
-    std::string_view rest = std::string_view(url).substr(kScheme.size());
-    const size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string host = Lower(std::string(rest.substr(0, slash)));
-    if (!host.empty() && host != "localhost") return std::nullopt;
-    std::string path;
-    for (size_t i = slash; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '?' || c == '#' || static_cast<unsigned char>(c) <= ' ') return std::nullopt;
-        if (c != '%') {
-            path += c;
-            continue;
-        }
-        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(rest[i + 2])))
-            return std::nullopt;
-        const int value = std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16);
-        if (value == 0) return std::nullopt;
-        path += static_cast<char>(value);
-        i += 2;
-    }
-    return path;
-}
-
-// A local file read at once, with the answers libcurl gives for one, so a
-// run whose services are local files never loads libcurl and its TLS stack.
-HttpResponse ReadLocalFile(const std::string& url, const std::string& path, const HttpOptions& options) {
-    HttpResponse response;
-    std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(path, ec);
-    const auto size = regular ? std::filesystem::file_size(path, ec) : 0;
-    std::ifstream in;
-    if (regular && !ec) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        response.error = "Couldn't read a file:// file: Couldn't open file " + path;
-    } else if (size > options.maxBodySize) {
-        response.error = "body larger than " + std::to_string(options.maxBodySize) + " bytes";
-        Log::Error("Http: GET " + url + " refused: " + response.error);
-        return response;
-    } else {
-        response.body.resize(static_cast<size_t>(size));
-        if (in.read(response.body.data(), static_cast<std::streamsize>(size)) && in.peek() == EOF) {
-            response.ok = true;
-            return response;
-        }
-        response.body.clear();
-        response.error = "Couldn't read a file:// file: read error in " + path;
-    }
-    Log::Info("Http: GET " + url + " failed: " + response.error);
-    return response;
-}
-
 std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> queue) {
     if (!queue) throw NullReferenceError("Http: no main-thread queue to deliver the result to");
     return queue;
@@ -169,32 +112,14 @@ std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> q
 
 }  // namespace
 
-std::string Http::PercentEncodePath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string Http::FileUrl(const std::filesystem::path& path) {
-    return "file://" + PercentEncodePath(path.string());
-}
-
 bool Http::SchemeAllowed(const std::string& url) {
     const std::string scheme = SchemeOf(url);
     return scheme == "http" || scheme == "https" || scheme == "file";
 }
 
 HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& options) {
-    if (std::optional<std::string> path = LocalFilePath(url)) return ReadLocalFile(url, *path, options);
+    if (std::optional<std::string> path = detail::LocalFilePath(url))
+        return detail::ReadLocalFile(url, *path, options);
     GlobalInit();
     HttpResponse response;
     const std::string scheme = SchemeOf(url);
@@ -290,17 +215,7 @@ void Http::GetPicture(const std::string& url, PictureCallback callback, HttpOpti
     WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;
-        std::optional<Pixels> pixels;
-        if (response.ok) {
-            std::string error;
-            const auto* data = reinterpret_cast<const uint8_t*>(response.body.data());
-            pixels = Png::Decode(std::span<const uint8_t>(data, response.body.size()), &error);
-            if (!pixels) {
-                response.ok = false;
-                response.error = error;
-                Log::Info("Http: GET " + url + " is not a usable picture: " + error);
-            }
-        }
+        std::optional<Pixels> pixels = detail::DecodePictureBody(url, response);
         queue->Post([callback, response = std::move(response), pixels = std::move(pixels)] {
             callback(response, pixels);
         });

@@ -1,6 +1,7 @@
-// GET requests over http, https and file URLs through libcurl. A plain
-// local file URL ("file:///path", "file://localhost/path") is read directly,
-// with libcurl's answers for it, so local services never load libcurl.
+// GET requests over http, https and file URLs through libcurl (in the web
+// build: the browser's fetch). A plain local file URL ("file:///path",
+// "file://localhost/path") is read directly, with libcurl's answers for it,
+// so local services never load libcurl.
 //
 // The asynchronous calls run the transfer on WorkerPool::Shared() and post
 // the callback to the MainThreadQueue captured when the call is made, so the

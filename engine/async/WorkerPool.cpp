@@ -20,6 +20,8 @@ WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < count; ++i) _threads.emplace_back([this] { WorkerLoop(); });
 }
 
+WorkerPool::WorkerPool(Inline) : _inline(true) {}
+
 WorkerPool::~WorkerPool() {
     Shutdown();
 }
@@ -33,13 +35,20 @@ void WorkerPool::SetSharedThreads(int threads) {
 }
 
 WorkerPool& WorkerPool::Shared() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static WorkerPool pool{Inline{}};
+#else
     static WorkerPool pool(g_sharedThreads > 0
                                ? g_sharedThreads
                                : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+#endif
     return pool;
 }
 
 WorkerPool& WorkerPool::Loading() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static WorkerPool pool{Inline{}};
+#else
     static WorkerPool pool([] {
         cpu_set_t cpus;
         const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
@@ -47,6 +56,7 @@ WorkerPool& WorkerPool::Loading() {
                                : static_cast<int>(std::thread::hardware_concurrency());
         return std::clamp(usable, 2, 4);
     }());
+#endif
     return pool;
 }
 
@@ -67,6 +77,12 @@ void WorkerPool::Shutdown() {
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
+    }
+    if (_inline) {
+        // What is queued still runs, as on a pool that joins its threads.
+        while (RunQueued(1) > 0) {
+        }
+        return;
     }
     _cv.notify_all();
     for (auto& thread : _threads) {
@@ -100,23 +116,59 @@ void WorkerPool::WorkerLoop() {
             _queue.pop_front();
             ++_running;
         }
-        try {
-            if (work) work();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("WorkerPool: exception in work: ") + e.what());
-        } catch (...) {
-            Log::Error("WorkerPool: exception in work: unknown");
-        }
-        work = nullptr;  // what it held goes before anyone hears it is done
-        {
-            std::lock_guard lock(_mutex);
-            --_running;
-        }
-        _idle.notify_all();
+        RunOne(work);
     }
 }
 
+void WorkerPool::RunOne(std::function<void()>& work) {
+    try {
+        if (work) work();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("WorkerPool: exception in work: ") + e.what());
+    } catch (...) {
+        Log::Error("WorkerPool: exception in work: unknown");
+    }
+    work = nullptr;  // what it held goes before anyone hears it is done
+    {
+        std::lock_guard lock(_mutex);
+        --_running;
+    }
+    _idle.notify_all();
+}
+
+int WorkerPool::RunQueued(int maxJobs) {
+    if (!_inline) return 0;
+    size_t available = 0;
+    {
+        std::lock_guard lock(_mutex);
+        available = _queue.size();
+    }
+    WorkerPool* outer = t_pool;
+    t_pool = this;
+    int ran = 0;
+    for (; ran < maxJobs && static_cast<size_t>(ran) < available; ++ran) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(_mutex);
+            if (_queue.empty()) break;
+            work = std::move(_queue.front());
+            _queue.pop_front();
+            ++_running;
+        }
+        RunOne(work);
+    }
+    t_pool = outer;
+    return ran;
+}
+
 void WorkerPool::WaitIdle() {
+    if (_inline) {
+        // Nobody else would run it: everything queued runs here, also work
+        // that the work itself queues.
+        while (RunQueued(64) > 0) {
+        }
+        return;
+    }
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return _queue.empty() && _running == 0; });
 }

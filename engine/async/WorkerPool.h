@@ -3,6 +3,11 @@
 // through a MainThreadQueue, never by touching engine state here.
 // Shutdown stops taking work, lets what is queued finish, and joins; work
 // that can take long (a download) polls Stopping() to end early.
+//
+// An inline pool has no threads (a browser page without shared memory): work
+// waits in the queue until the owner's loop calls RunQueued, which runs it on
+// the calling thread, a few jobs per frame. The shared pool is inline in
+// builds without threads.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +23,8 @@ class WorkerPool {
   public:
     // threads is clamped to at least 1.
     explicit WorkerPool(int threads);
+    struct Inline {};
+    explicit WorkerPool(Inline);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -43,6 +50,11 @@ class WorkerPool {
     // frames go: runs play out the same from one to the next.
     void WaitIdle();
     int ThreadCount() const { return static_cast<int>(_threads.size()); }
+    bool inlineMode() const { return _inline; }
+    // Inline pools: runs up to maxJobs of the work queued before the call on
+    // this thread and returns how many ran (work they queue waits for the
+    // next call). A pool with threads runs nothing here and returns 0.
+    int RunQueued(int maxJobs);
 
     // True once the pool running the calling thread began shutting down;
     // false on threads that are not the pool's.
@@ -50,6 +62,8 @@ class WorkerPool {
 
   private:
     void WorkerLoop();
+    // Runs one piece of work as a pool thread would, logging what escapes it.
+    void RunOne(std::function<void()>& work);
 
     std::mutex _mutex;
     std::mutex _joinMutex;
@@ -59,6 +73,7 @@ class WorkerPool {
     std::deque<std::function<void()>> _queue;
     std::vector<std::thread> _threads;
     bool _stopping = false;
+    bool _inline = false;
 };
 
 }  // namespace engine

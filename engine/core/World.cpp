@@ -453,6 +453,16 @@ void World::SetApplicationFocus(bool hasFocus) {
                       [c, hasFocus] { c->OnApplicationFocus(hasFocus); });
 }
 
+void World::SetApplicationActive(bool active) {
+    if (!active) {
+        SetApplicationFocus(false);
+        SetApplicationPause(true);
+    } else {
+        SetApplicationPause(false);
+        SetApplicationFocus(true);
+    }
+}
+
 void World::SetApplicationPause(bool paused) {
     _paused = paused;
     std::vector<Component*> snapshot = _components;

@@ -87,6 +87,8 @@ class World {
     bool LoadBuild(const std::string& buildFile = "build.json");
     int sceneCount() const { return static_cast<int>(_sceneFiles.size()); }
     int activeSceneIndex() const { return _activeScene; }
+    // The scene files of build.json, by build index.
+    const std::vector<std::string>& sceneFiles() const { return _sceneFiles; }
     // Replaces the current scene at the end of this frame.
     void LoadScene(int buildIndex);
     // Loads a scene file at once, next to what exists (tests, tools).
@@ -103,6 +105,9 @@ class World {
 
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
+    // The app going to the background (false) or coming back, in a phone's
+    // order: focus lost, then paused; resumed, then focus regained.
+    void SetApplicationActive(bool active);
     bool hasFocus() const { return _hasFocus; }
 
     // --- services

@@ -24,7 +24,8 @@ GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx) {
 Component* FindComponentByType(GameObject* obj, const std::type_info& type) {
     for (auto& c : obj->components()) {
         if (c->IsDestroyed()) continue;
-        if (typeid(*c) == type) return c.get();
+        const Component& component = *c;
+        if (typeid(component) == type) return c.get();
         // Derived types: ask the registry whether it is an instance of `type`.
         if (const TypeDesc* d = TypeRegistry::Global().Find(std::type_index(type)))
             if (d->isInstance && d->isInstance(*c)) return c.get();

@@ -1,20 +1,11 @@
 #include "engine/device/Device.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "engine/device/SystemOpener.h"
 
 namespace engine {
 
@@ -35,12 +26,6 @@ State& GetState() {
     return *state;
 }
 
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 std::string RefusalReason(const std::string& url) {
     if (url.empty()) return "empty address";
     for (unsigned char c : url) {
@@ -49,28 +34,6 @@ std::string RefusalReason(const std::string& url) {
     // xdg-open would read it as an option.
     if (url.front() == '-') return "address starts with '-'";
     return {};
-}
-
-void SpawnOpener(const std::string& url) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    char program[] = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        Log::Error(std::string("OpenURL: could not start xdg-open: ") + std::strerror(rc));
-        return;
-    }
-    // Reap it off the main thread; xdg-open may linger while a browser starts.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
 }
 
 }  // namespace
@@ -86,10 +49,10 @@ void Device::OpenURL(const std::string& url) {
         State& s = GetState();
         std::lock_guard lock(s.mutex);
         s.openedUrls.push_back(url);
-        spawn = !s.headless && HasDisplay();
+        spawn = !s.headless;
     }
     Log::Info("OpenURL: " + url);
-    if (spawn) SpawnOpener(url);
+    if (spawn) OpenWithSystem(url);
 }
 
 std::vector<std::string> Device::OpenedUrls() {

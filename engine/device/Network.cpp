@@ -23,6 +23,7 @@ struct State {
     std::mutex mutex;
     std::optional<Network::Reachability> override;
     std::atomic<bool> forcedOffline{false};
+    std::function<Network::Reachability()> live;
     std::optional<Network::Reachability> cached;
     std::chrono::steady_clock::time_point cachedAt;
 };
@@ -138,7 +139,7 @@ Network::Reachability Network::GetReachability() {
     if (s.forcedOffline) return Reachability::NotReachable;
     const auto now = std::chrono::steady_clock::now();
     if (!s.cached || now - s.cachedAt >= kCacheLifetime) {
-        s.cached = ReadSystem();
+        s.cached = s.live ? s.live() : ReadSystem();
         s.cachedAt = now;
     }
     return *s.cached;
@@ -156,6 +157,13 @@ void Network::SetOverride(std::optional<Reachability> reachability) {
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     s.override = reachability;
+}
+
+void Network::SetLiveSource(std::function<Reachability()> source) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.live = std::move(source);
+    s.cached.reset();
 }
 
 const char* ToString(Network::Reachability reachability) {

@@ -1,5 +1,6 @@
-// PNG to and from 8-bit RGBA through libpng. Every colour type, bit depth
-// and interlacing is converted to RGBA8 (alpha 255 where the file has none).
+// PNG to and from 8-bit RGBA through libpng (stb_image and stb_image_write in
+// the web build). Every colour type, bit depth and interlacing is converted
+// to RGBA8 (alpha 255 where the file has none).
 // Damaged, truncated or oversized files are errors with a reason, never a
 // crash: libpng's errors come back through setjmp, and width, height and
 // pixel count are capped before any pixel memory is taken.
@@ -36,6 +37,8 @@ class Png {
     // Throws ArgumentOutOfRangeError for sizes that do not match or exceed
     // the caps; a libpng failure logs an error and returns an empty vector.
     static std::vector<uint8_t> Encode(const Pixels& pixels, Effort effort = Effort::Fast);
+    // "W x H with N bytes" for the log; throws as Encode does for pixels it refuses.
+    static std::string CheckEncodable(const Pixels& pixels);
 
     // The file's structure without decoding its pixels: the signature, a
     // valid header within the caps, every chunk whole with a matching CRC, at

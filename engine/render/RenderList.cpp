@@ -1,10 +1,12 @@
 #include "engine/render/RenderList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/overlay/Overlay.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -12,6 +14,12 @@
 #include "engine/ui/ScrollRect.h"
 
 namespace engine {
+
+Rect WorldToScreenRect(const Camera* camera, Rect r) {
+    Vec3 a = Camera::WorldToScreen(camera, {r.x, r.y, 0});
+    Vec3 b = Camera::WorldToScreen(camera, {r.xMax(), r.yMax(), 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
 
 DrawItem DrawItem::WorldQuad(const Component& owner, Vec2 size, Color color, int sortLayer, int sortOrder) {
     Vec3 p = owner.transform().position();

@@ -4,8 +4,8 @@
 // then sorting order, then the creation order of their component; the
 // screen-space UI (destination in logical screen pixels, origin bottom-left)
 // follows on top: canvases by their sortingOrder, inside a canvas in
-// hierarchy order; the overlay layer of the SDK stand-ins comes last. Collect() walks a world and builds exactly that, so the
-// same list feeds every backend and the tests.
+// hierarchy order; the overlay layer of the SDK stand-ins comes last. Collect() walks a world and builds
+// exactly that, so the same list feeds every backend and the tests.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class Camera;
 class Component;
 
 class World;
@@ -81,6 +82,9 @@ struct DrawItem {
     // where its scale is negative (sprite-like renderers fill in the picture).
     static DrawItem WorldQuad(const Component& owner, Vec2 size, Color color, int sortLayer, int sortOrder);
 };
+
+// A world rectangle as the camera shows it, in screen pixels (origin bottom-left).
+Rect WorldToScreenRect(const Camera* camera, Rect world);
 
 class RenderList {
   public:

@@ -10,13 +10,13 @@
 // escapes a routine is logged and ends it (and its callers).
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -24,27 +24,27 @@ class Routine {
   public:
     enum class WaitKind { None, NextFrame, Scaled, Real, Predicate };
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
         double waitUntil = 0;
         std::function<bool()> predicate;
-        Handle child;                    // routine this one awaits
-        std::coroutine_handle<> parent;  // routine awaiting this one
+        Handle child;                     // routine this one awaits
+        coro::coroutine_handle<> parent;  // routine awaiting this one
         std::exception_ptr exception;
         std::exception_ptr waitError;  // thrown by the wait condition, rethrown where it was awaited
         bool done = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept {
+            coro::coroutine_handle<> await_suspend(Handle h) noexcept {
                 auto& p = h.promise();
                 p.done = true;
                 if (p.parent) return p.parent;
-                return std::noop_coroutine();
+                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -74,7 +74,7 @@ class Routine {
 
     // Awaiting a routine runs it as a sub-step of the caller.
     bool await_ready() const noexcept { return !_h || _h.promise().done; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> caller) noexcept {
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> caller) noexcept {
         caller.promise().child = _h;
         caller.promise().waitKind = WaitKind::None;
         _h.promise().parent = caller;

@@ -94,7 +94,6 @@ class Scheduler {
     std::unordered_map<Object*, std::vector<const void*>> _keysByOwner;  // ops used by an owner
     uint64_t _seq = 0;
     size_t _live = 0;
-    bool _running = false;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Errors.h"
+#include "engine/core/NumberText.h"
 
 namespace sdk::remoteconfig {
 
@@ -66,10 +67,9 @@ double ConfigValue::DoubleValue() const {
     if (_source == ValueSource::StaticValue) return 0;
     std::string_view s = Trimmed(_value);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double result = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), result);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) NotA("a number", _value);
-    return result;
+    std::optional<double> result = engine::ParseDouble(s);
+    if (!result) NotA("a number", _value);
+    return *result;
 }
 
 }  // namespace sdk::remoteconfig

@@ -4,4 +4,5 @@
 #include "app/ContactSheet.cpp"
 #include "app/RunReport.cpp"
 #include "app/SandboxController.cpp"
+#include "app/StartUp.cpp"
 #include "app/ScreenWatcher.cpp"

@@ -1,13 +1,13 @@
 #include "adsmanager/Runtime/Ad Adapters/MaxAdsProvider.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/MRecBanner.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace {
@@ -33,9 +33,7 @@ double RetryDelaySeconds(int32_t attempt) {
 
 // Shortest text that reads back as the same number ("0.0012", "1.5", "3").
 std::string DecimalText(double value) {
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    return engine::ShortestText(value);
 }
 
 }  // namespace

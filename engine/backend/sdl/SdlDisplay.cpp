@@ -97,14 +97,7 @@ Vec2 SdlDisplay::WindowToScreen(float windowX, float windowY) const {
 void SdlDisplay::HandleFocus(World& world, bool focused) {
     if (focused == _focused) return;
     _focused = focused;
-    // A phone loses focus, then pauses; it resumes, then regains focus.
-    if (!focused) {
-        world.SetApplicationFocus(false);
-        world.SetApplicationPause(true);
-    } else {
-        world.SetApplicationPause(false);
-        world.SetApplicationFocus(true);
-    }
+    world.SetApplicationActive(focused);
 }
 
 bool SdlDisplay::PumpEvents(World& world) {

@@ -13,12 +13,6 @@ namespace {
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
-
-Rect WorldToScreenRect(const Camera* camera, Rect r) {
-    Vec3 a = Camera::WorldToScreen(camera, {r.x, r.y, 0});
-    Vec3 b = Camera::WorldToScreen(camera, {r.xMax(), r.yMax(), 0});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
@@ -123,6 +117,7 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
                     mul(fill.a, e->color.a)};
         }
         if (fill.a == 0) return;
+        if (fill.a != 255 && FillDirect(p, fill)) return;
         SDL_SetRenderDrawBlendMode(_renderer, fill.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, fill.r, fill.g, fill.b, fill.a);
         SDL_RenderFillRectF(_renderer, &p.dest);
@@ -130,8 +125,8 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
     }
     SDL_Texture* t = e->texture;
     const Uint8 alpha = ToByte(c.a);
-    if (!e->opaque && alpha == 255 && ToByte(c.r) == 255 && ToByte(c.g) == 255 && ToByte(c.b) == 255 &&
-        !item.flipX && !item.flipY && BlendDirect(item, p))
+    if (!(e->opaque && alpha == 255) && !item.flipX && !item.flipY &&
+        BlendDirect(item, p, {ToByte(c.r), ToByte(c.g), ToByte(c.b), alpha}))
         return;
     SDL_SetTextureBlendMode(t, e->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, ToByte(c.r), ToByte(c.g), ToByte(c.b));
@@ -144,32 +139,82 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
         SDL_RenderCopyF(_renderer, t, &src, &p.dest);
 }
 
-bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p) {
+bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bounds) const {
     if (!_target || !_directBlending || _target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
         SDL_GetRenderTarget(_renderer))
         return false;
-    // Only a copy at the picture's own size on whole pixels is a plain
-    // per-pixel blend; SDL samples anything else.
-    const SDL_FRect& d = p.dest;
-    if (d.w != static_cast<float>(item.source.w) || d.h != static_cast<float>(item.source.h) ||
-        d.x != std::floor(d.x) || d.y != std::floor(d.y) || std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f)
-        return false;
+    if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
+    // SDL's software renderer cuts the destination down to whole pixels.
+    area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+    if (area.w <= 0 || area.h <= 0) return false;
+    bounds = {0, 0, _target->w, _target->h};
+    if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) bounds = {};
+    return true;
+}
+
+bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint) {
+    SDL_Rect area, bounds;
+    if (!DirectArea(p.dest, area, bounds)) return false;
     const Texture& texture = *item.texture;
     const RectInt source = RectInt::Intersect(item.source, {0, 0, texture.width(), texture.height()});
     if (!(source == item.source)) return false;
-    SDL_Rect area{static_cast<int>(d.x), static_cast<int>(d.y), source.w, source.h};
-    SDL_Rect bounds{0, 0, _target->w, _target->h};
-    if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) return true;
-    SDL_Rect visible;
-    if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
-
-    SDL_RenderFlush(_renderer);  // what SDL has queued lies underneath
-    if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+    if (bounds.w <= 0) return true;  // clipped away
+    const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     auto* pixels = static_cast<uint32_t*>(_target->pixels);
     const int stride = _target->pitch / 4;
-    BlendRgbaOntoArgb(texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y),
-                      texture.width(), pixels + static_cast<size_t>(visible.y) * stride + visible.x, stride,
-                      visible.w, visible.h);
+
+    if (area.w == source.w && area.h == source.h) {
+        // At its own size a copy is a plain per-pixel blend.
+        if (!untinted) return false;
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
+        SDL_RenderFlush(_renderer);  // what SDL has queued lies underneath
+        if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+        BlendRgbaOntoArgb(texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y),
+                          texture.width(), pixels + static_cast<size_t>(visible.y) * stride + visible.x,
+                          stride, visible.w, visible.h);
+        if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
+        return true;
+    }
+
+    // Stretched, SDL scales the picture into a scratch surface and blends
+    // that; the cache keeps the scaled picture. Cut by the screen edge or a
+    // clip, SDL scales differently, so that stays with SDL.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_Rect inside;
+    if (SDL_GetTextureScaleMode(p.entry->texture, &mode) != 0 || mode != SDL_ScaleModeLinear ||
+        !SDL_IntersectRect(&area, &bounds, &inside) || !SDL_RectEquals(&inside, &area))
+        return false;
+    SDL_Surface* scaled = _stretched.Get(texture, source, area.w, area.h);
+    if (!scaled) return false;
+    SDL_RenderFlush(_renderer);
+    if (untinted) {
+        if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+        BlendArgbOntoArgb(static_cast<const uint32_t*>(scaled->pixels), scaled->pitch / 4,
+                          pixels + static_cast<size_t>(area.y) * stride + area.x, stride, area.w, area.h);
+        if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
+        return true;
+    }
+    // Tinted or faded: SDL's own modulating blitter, as it would blend its scratch surface.
+    SDL_SetSurfaceColorMod(scaled, tint.r, tint.g, tint.b);
+    SDL_SetSurfaceAlphaMod(scaled, tint.a);
+    SDL_SetSurfaceBlendMode(scaled, SDL_BLENDMODE_BLEND);
+    SDL_SetClipRect(_target, nullptr);
+    SDL_Rect to = area;
+    return SDL_BlitSurface(scaled, nullptr, _target, &to) == 0;
+}
+
+bool SdlRenderer::FillDirect(const Placed& p, SDL_Color fill) {
+    SDL_Rect area, bounds;
+    if (!DirectArea(p.dest, area, bounds)) return false;
+    SDL_Rect visible;
+    if (bounds.w <= 0 || !SDL_IntersectRect(&area, &bounds, &visible)) return true;
+    SDL_RenderFlush(_renderer);
+    if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
+    const int stride = _target->pitch / 4;
+    BlendFillArgb(
+        static_cast<uint32_t*>(_target->pixels) + static_cast<size_t>(visible.y) * stride + visible.x, stride,
+        visible.w, visible.h, fill.r, fill.g, fill.b, fill.a);
     if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
     return true;
 }
@@ -198,6 +243,7 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_FRect& dest) {
 void SdlRenderer::EndFrame() {
     _textures.Sweep();
     _text.EndFrame();
+    _stretched.EndFrame();
 }
 
 }  // namespace engine

@@ -4,16 +4,20 @@
 // tinted with the item colour; a quad without a picture is a filled
 // rectangle; text comes from the text cache.
 //
-// Given the surface a software renderer draws on, blended pictures drawn at
-// their own size on whole pixels are blended straight into it (SoftwareBlend),
-// the same bytes as SDL's blitter at a fraction of its cost; everything else
-// goes through SDL.
+// Given the surface a software renderer draws on, blended pictures are drawn
+// onto it here with the bytes SDL would leave: at their own size blended
+// straight in (SoftwareBlend) at a fraction of SDL's cost; stretched, from a
+// kept stretched copy (SdlStretchCache) instead of one made per draw.
+// Flipped pictures, opaque ones and pictures cut by the screen edge or a clip
+// while stretched go through SDL. See-through filled rectangles (the fade, the
+// shade behind panels) are blended in likewise.
 #pragma once
 
 #include <SDL.h>
 
 #include <vector>
 
+#include "engine/backend/sdl/SdlStretchCache.h"
 #include "engine/backend/sdl/SdlTextCache.h"
 #include "engine/backend/sdl/SdlTextureCache.h"
 #include "engine/core/Math.h"
@@ -54,7 +58,12 @@ class SdlRenderer {
     bool Place(const DrawItem& item, const Camera* camera, Placed& out);
     static bool CoversScreen(const DrawItem& item, const Placed& p);
     void DrawQuad(const DrawItem& item, const Placed& p);
-    bool BlendDirect(const DrawItem& item, const Placed& p);
+    // Draws a blended picture onto the software target; false leaves it to SDL.
+    bool BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint);
+    bool FillDirect(const Placed& p, SDL_Color fill);
+    // The whole-pixel area SDL would draw and the part of the target open to
+    // it (empty when clipped away); false when drawing directly is off.
+    bool DirectArea(const SDL_FRect& dest, SDL_Rect& area, SDL_Rect& bounds) const;
     void DrawText(const DrawItem& item, const SDL_FRect& dest);
     void SetClip(const std::optional<Rect>& screenClip);
 
@@ -63,6 +72,7 @@ class SdlRenderer {
     bool _directBlending = true;
     SdlTextureCache _textures;
     SdlTextCache _text;
+    SdlStretchCache _stretched;
     std::vector<Placed> _placed;
     bool _clipOn = false;
     SDL_Rect _clip{};

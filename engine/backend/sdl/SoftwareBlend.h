@@ -13,11 +13,23 @@
 
 namespace engine {
 
-// Blends a w x h block: `src` points at its first RGBA pixel, rows `srcStride`
+// An RGBA pixel (bytes) as an ARGB8888 word.
+inline uint32_t RgbaToArgb(const uint8_t* p) {
+    return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+// Blends a w x h block: `src` points at its first pixel, rows `srcStride`
 // pixels apart; `dst` at the first ARGB word, rows `dstStride` words apart.
 void BlendRgbaOntoArgb(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h);
+void BlendArgbOntoArgb(const uint32_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h);
 
-// One pixel, the reference the block routine agrees with.
-uint32_t BlendPixel(const uint8_t* rgba, uint32_t argb);
+// One pixel, the reference the block routines agree with.
+uint32_t BlendPixel(uint32_t srcArgb, uint32_t dstArgb);
+
+// Blends one colour over a w x h block as SDL's blended rectangle fill does
+// (measured likewise): the colour premultiplied, c * a / 255, plus
+// d * (255 - a) / 255 per channel, alpha counting as a colour of 255, every
+// division rounding down. For 0 < a < 255.
+void BlendFillArgb(uint32_t* dst, int dstStride, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 }  // namespace engine

@@ -1,8 +1,10 @@
-// Blending pictures straight into the software renderer's surface must leave
-// the very bytes SDL's own blitter leaves: every frame is drawn twice, once
-// each way, and compared whole.
+// Blending pictures and filled rectangles straight into the software
+// renderer's surface must leave the very bytes SDL's own blitter leaves:
+// every frame is drawn twice, once each way, and compared whole.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/sdl/SdlDisplay.h"
@@ -19,16 +21,29 @@ using engine::DrawItem;
 using engine::Pixels;
 using engine::SdlDisplay;
 
-// Draws `list` offscreen with or without the direct blend.
-Pixels DrawFrame(const engine::RenderList& list, const engine::Camera* camera, bool direct) {
-    SdlDisplay display;
-    EXPECT_TRUE(display.Open({.headless = true}));
-    display.renderer()->SetDirectBlending(direct);
-    display.Render(list, camera, {0.2f, 0.4f, 0.6f, 1});
-    return display.ReadPixels();
-}
+// Two offscreen displays, with and without drawing straight into the surface.
+// A texture's changes are uploaded by whichever display draws it first, so a
+// changed picture is compared against a fresh display of SDL's.
+struct BothWays {
+    SdlDisplay direct;
+    std::unique_ptr<SdlDisplay> sdl;
+    BothWays() {
+        EXPECT_TRUE(direct.Open({.headless = true}));
+        FreshSdl();
+    }
+    void FreshSdl() {
+        sdl = std::make_unique<SdlDisplay>();
+        EXPECT_TRUE(sdl->Open({.headless = true}));
+        sdl->renderer()->SetDirectBlending(false);
+    }
+    std::pair<Pixels, Pixels> Draw(const engine::RenderList& list, const engine::Camera* camera = nullptr) {
+        for (SdlDisplay* d : {&direct, sdl.get()}) d->Render(list, camera, {0.2f, 0.4f, 0.6f, 1});
+        return {direct.ReadPixels(), sdl->ReadPixels()};
+    }
+};
 
-void ExpectSameBytes(const Pixels& direct, const Pixels& sdl) {
+void ExpectSameBytes(const std::pair<Pixels, Pixels>& frames) {
+    const auto& [direct, sdl] = frames;
     ASSERT_EQ(direct.rgba.size(), sdl.rgba.size());
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < direct.rgba.size(); ++i)
@@ -51,13 +66,14 @@ std::shared_ptr<engine::Texture> AlphaRamp(int w, int h) {
     return t;
 }
 
-DrawItem Screen(std::shared_ptr<engine::Texture> t, engine::Rect dest, engine::RectInt source = {}) {
+DrawItem Screen(std::shared_ptr<engine::Texture> t, engine::Rect dest, engine::RectInt source = {},
+                Color color = {1, 1, 1, 1}) {
     DrawItem item;
     item.space = DrawItem::Space::Screen;
-    item.source = source.Empty() ? engine::RectInt{0, 0, t->width(), t->height()} : source;
+    if (t) item.source = source.Empty() ? engine::RectInt{0, 0, t->width(), t->height()} : source;
     item.texture = std::move(t);
     item.dest = dest;
-    item.color = {1, 1, 1, 1};
+    item.color = color;
     return item;
 }
 
@@ -68,16 +84,49 @@ TEST(DirectBlend, LeavesTheBytesOfSdlsBlitter) {
     auto ramp = AlphaRamp(259, 67);  // not a multiple of four: the row tails too
     engine::RenderList list;
     list.Add(Screen(under, {0, 0, 540, 960}));
+    // At its own size: whole and fractional pixels, over the edges, a part, clipped.
     list.Add(Screen(ramp, {100, 300, 259, 67}));
-    list.Add(Screen(ramp, {-50, -20, 259, 67}));                 // off the bottom-left corner
-    list.Add(Screen(ramp, {400, 920, 259, 67}));                 // off the top-right corner
-    list.Add(Screen(ramp, {30, 600, 90, 40}, {13, 9, 90, 40}));  // a part of the picture
+    list.Add(Screen(ramp, {10.5f, 100.7f, 259.4f, 67.2f}));
+    list.Add(Screen(ramp, {-50.5f, -20.25f, 259, 67}));
+    list.Add(Screen(ramp, {400, 920, 259, 67}));
+    list.Add(Screen(ramp, {30, 600, 90, 40}, {13, 9, 90, 40}));
     DrawItem clipped = Screen(ramp, {200, 500, 259, 67});
     clipped.clip = engine::Rect{250, 510, 77, 31};
     list.Add(std::move(clipped));
-    list.Add(Screen(ramp, {10.5f, 100, 259, 67}));  // half a pixel off: SDL's own path
-    list.Add(Screen(ramp, {0, 0, 540, 960}));       // stretched: SDL's own path
-    ExpectSameBytes(DrawFrame(list, nullptr, true), DrawFrame(list, nullptr, false));
+    // Stretched down and up, at fractional places and sizes, a part of it,
+    // tinted and faded like particles, and over the screen edge.
+    list.Add(Screen(ramp, {300, 100, 200, 50}));
+    list.Add(Screen(ramp, {20.6f, 700.3f, 300.8f, 120.5f}));
+    list.Add(Screen(ramp, {300, 400, 60, 33}, {40, 10, 90, 40}));
+    list.Add(Screen(ramp, {100, 800, 130, 90}, {}, {1, 0.8f, 0.3f, 0.7f}));
+    list.Add(Screen(ramp, {150, 820, 64, 64}, {}, {1, 1, 1, 0.5f}));
+    list.Add(Screen(ramp, {480, 200, 130, 50}));
+    DrawItem clippedStretch = Screen(ramp, {300, 600, 130, 50});
+    clippedStretch.clip = engine::Rect{280, 590, 200, 100};  // wholly inside its clip
+    list.Add(std::move(clippedStretch));
+    DrawItem cutStretch = Screen(ramp, {300, 500, 130, 50});
+    cutStretch.clip = engine::Rect{320, 510, 50, 20};
+    list.Add(std::move(cutStretch));
+    // See-through filled rectangles: the shade, fractional and over the edges,
+    // clipped, and a one-colour picture tinted (drawn as a fill too).
+    list.Add(Screen(nullptr, {0, 0, 540, 960}, {}, {0, 0, 0, 0.6f}));
+    list.Add(Screen(nullptr, {33.3f, 41.7f, 101.9f, 57.5f}, {}, {0.9f, 0.5f, 0.1f, 0.35f}));
+    list.Add(Screen(nullptr, {-20.5f, 900.2f, 81, 90}, {}, {1, 1, 1, 0.01f}));
+    DrawItem clippedFill = Screen(nullptr, {200, 200, 300, 300}, {}, {0.2f, 1, 0.4f, 0.99f});
+    clippedFill.clip = engine::Rect{250, 230, 77, 31};
+    list.Add(std::move(clippedFill));
+    auto white = std::make_shared<engine::Texture>(8, 8);
+    white->Fill({1, 1, 1, 0.5f});
+    list.Add(Screen(white, {300, 50, 123, 45}, {}, {0.3f, 0.6f, 0.9f, 0.8f}));
+    BothWays frames;
+    ExpectSameBytes(frames.Draw(list));
+
+    // The kept stretched copy follows the picture when it changes.
+    for (int y = 0; y < ramp->height(); ++y)
+        for (int x = 0; x < 100; ++x) ramp->PixelAt(x, y)[0] ^= 0x5a;
+    ramp->MarkDirty(0, 0, 100, ramp->height());
+    frames.FreshSdl();
+    ExpectSameBytes(frames.Draw(list));
 }
 
 // The real level-1 picture: the clean window, its dirt half wiped, the sponge, the UI.
@@ -98,8 +147,7 @@ TEST(DirectBlend, LeavesTheBytesOfALevelOneFrame) {
     ASSERT_GT(dirt->progress(), 0.02f);
     engine::RenderList list;
     list.Collect(tw.world());
-    const engine::Camera* camera = engine::Camera::main();
-    ExpectSameBytes(DrawFrame(list, camera, true), DrawFrame(list, camera, false));
+    ExpectSameBytes(BothWays().Draw(list, engine::Camera::main()));
 }
 
 }  // namespace

@@ -119,5 +119,25 @@ TEST(NetworkTest, OverrideWinsOverForcedOfflineWhichWinsOverTheMachine) {
     EXPECT_EQ(Network::GetReachability(), Network::ReadSystem());
 }
 
+// The web page has no kernel view; it answers from the browser.
+TEST(NetworkTest, ALiveSourceReplacesTheMachineButNotTheOverrideOrOffline) {
+    int asked = 0;
+    Network::SetLiveSource([&] {
+        ++asked;
+        return R::ReachableViaCarrierDataNetwork;
+    });
+    EXPECT_EQ(Network::GetReachability(), R::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(Network::GetReachability(), R::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(asked, 1) << "cached like the machine's answer";
+    Network::SetForcedOffline(true);
+    EXPECT_EQ(Network::GetReachability(), R::NotReachable);
+    Network::SetForcedOffline(false);
+    Network::SetOverride(R::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(Network::GetReachability(), R::ReachableViaLocalAreaNetwork);
+    Network::SetOverride(std::nullopt);
+    Network::SetLiveSource(nullptr);
+    EXPECT_EQ(Network::GetReachability(), Network::ReadSystem()) << "back to the machine, not a stale cache";
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,52 @@
+// Paints a RenderList on the page's <canvas id="canvas"> through its 2D
+// context: the same 540 x 960 logical picture the desktop draws. The canvas's
+// CSS box is the letterboxed picture (the page sizes it); its backing store
+// follows that box times the device pixel ratio (at most 2), and a transform
+// maps logical pixels onto it, so the picture stays sharp on a phone.
+//
+// Pictures live in the page as one offscreen canvas per engine texture, keyed
+// by the texture's never-reused id; a changed texture re-sends only its dirty
+// rows (the erase mask changes a few a frame). Tints other than white go
+// through a scratch canvas (multiply, then the picture's own alpha). Text is
+// the browser's: fillText with its sans-serif font, wrapped by measureText at
+// the item's width.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/RenderList.h"
+
+namespace engine {
+
+class Camera;
+
+class WebCanvas {
+  public:
+    WebCanvas();
+    ~WebCanvas();
+    WebCanvas(const WebCanvas&) = delete;
+    WebCanvas& operator=(const WebCanvas&) = delete;
+
+    // Clears to `background` and draws every item in order.
+    void Draw(const RenderList& list, const Camera* camera, Color background);
+
+    size_t textureCount() const { return _textures.size(); }
+
+  private:
+    // Sends what changed; false for a texture that cannot be drawn.
+    bool Prepare(const std::shared_ptr<Texture>& texture);
+    void Sweep();
+    void SetClip(const std::optional<Rect>& topLeftClip);
+
+    struct Entry {
+        std::weak_ptr<Texture> source;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<uint64_t, Entry> _textures;
+    bool _clipOn = false;
+    Rect _clip;
+};
+
+}  // namespace engine
