@@ -26,6 +26,7 @@ import asyncio
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -515,6 +516,8 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
             skip("no web build: %s missing in %s (build it with scripts/web --build-only)" % (", ".join(need), site))
 
+    # A runner that stops the test with SIGTERM still gets the browser closed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     server, url = serve.start(site)
     browser = None
     code = 0
@@ -528,7 +531,7 @@ def main():
             await play(browser, url, shots, desktop)
             await broken_pages(browser, site, work, shots)
 
-        asyncio.run(asyncio.wait_for(run(), 600))
+        asyncio.run(asyncio.wait_for(run(), 540))  # inside ctest's 600 s
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))
     except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
         print("web test: FAIL: %s" % (str(e) or repr(e)))

@@ -36,6 +36,15 @@ def find_chromium():
     return None
 
 
+def _die_with_parent():
+    """A prefix that makes the kernel kill the browser when this script dies,
+    even by SIGKILL (a test runner's timeout), so no headless browser is left
+    behind burning CPU. setpriv is util-linux's; without it close() still ends
+    the browser on a normal exit."""
+    setpriv = shutil.which("setpriv")
+    return [setpriv, "--pdeathsig", "KILL"] if setpriv else []
+
+
 class Browser:
     """One headless Chromium process with its own throw-away profile."""
 
@@ -62,7 +71,7 @@ class Browser:
             flags.append("--no-sandbox")
         self.log_path = os.path.join(self.profile, "chromium.log")
         self._log = open(self.log_path, "wb")
-        self.process = subprocess.Popen([path, *flags, *extra_flags, "about:blank"], stdout=self._log,
+        self.process = subprocess.Popen([*_die_with_parent(), path, *flags, *extra_flags, "about:blank"], stdout=self._log,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         start_new_session=True)
         self.port = self._wait_port()
