@@ -2,7 +2,8 @@
 // path screenshots take): a bare clear-and-present frame against a full one
 // with a full-screen picture and 40 alpha-blended sprites; the erase case
 // where a full-screen texture changes a little every frame, uploaded whole
-// (what a backend without dirty rectangles does) or by its dirty rectangle;
+// (what a backend without dirty rectangles does) or by its dirty rectangle,
+// drawn by SDL as a window draws it;
 // and one table of the draws the game's frames are made of (BM_Draw/...).
 #include <benchmark/benchmark.h>
 
@@ -97,8 +98,12 @@ void BM_FullFrame(benchmark::State& state) {
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
 // The background changes by a 32 x 32 stamp per frame (an erase stroke).
+// Uploads are what a window's renderer pays for every changed picture; the
+// offscreen renderer draws this one straight from its pixels and uploads
+// nothing, so here SDL draws everything, as it does in a window.
 void EraseFrames(benchmark::State& state, bool wholeUpload) {
     Scene scene(true);
+    scene.display.renderer()->SetDirectBlending(false);
     scene.Frame();
     int i = 0;
     for (auto _ : state) {
