@@ -16,7 +16,15 @@ Uint8 ToByte(float v) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
-    : _renderer(renderer), _target(softwareTarget), _textures(renderer), _text(renderer) {}
+    : _renderer(renderer), _target(softwareTarget), _textures(renderer), _text(renderer) {
+    SetDirectBlending(true);
+}
+
+void SdlRenderer::SetDirectBlending(bool on) {
+    _directBlending = on;
+    // Drawing straight from the pictures' pixels, SDL needs a copy only of those it draws itself.
+    _textures.SetLazy(on && _target);
+}
 
 SDL_FRect SdlRenderer::ToSdl(Rect s) {
     return {s.x, static_cast<float>(Screen::height) - s.y - s.h, s.w, s.h};
@@ -123,11 +131,11 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
         SDL_RenderFillRectF(_renderer, &p.dest);
         return;
     }
-    SDL_Texture* t = e->texture;
     const Uint8 alpha = ToByte(c.a);
-    if (!(e->opaque && alpha == 255) && !item.flipX && !item.flipY &&
-        BlendDirect(item, p, {ToByte(c.r), ToByte(c.g), ToByte(c.b), alpha}))
+    if (!item.flipX && !item.flipY && DrawDirect(item, p, {ToByte(c.r), ToByte(c.g), ToByte(c.b), alpha}))
         return;
+    SDL_Texture* t = _textures.Copy(*p.entry);
+    if (!t) return;
     SDL_SetTextureBlendMode(t, e->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     SDL_SetTextureAlphaMod(t, alpha);
@@ -152,7 +160,7 @@ bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bound
     return true;
 }
 
-bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint) {
+bool SdlRenderer::DrawDirect(const DrawItem& item, const Placed& p, SDL_Color tint) {
     SDL_Rect area, bounds;
     if (!DirectArea(p.dest, area, bounds)) return false;
     const Texture& texture = *item.texture;
@@ -163,27 +171,32 @@ bool SdlRenderer::BlendDirect(const DrawItem& item, const Placed& p, SDL_Color t
     auto* pixels = static_cast<uint32_t*>(_target->pixels);
     const int stride = _target->pitch / 4;
 
+    const bool opaque = p.entry->opaque && tint.a == 255;
     if (area.w == source.w && area.h == source.h) {
-        // At its own size a copy is a plain per-pixel blend.
+        // At its own size a copy is a plain per-pixel blend, or for an
+        // opaque picture SDL's unblended copy of its ARGB words.
         if (!untinted) return false;
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
         SDL_RenderFlush(_renderer);  // what SDL has queued lies underneath
         if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
-        BlendRgbaOntoArgb(texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y),
-                          texture.width(), pixels + static_cast<size_t>(visible.y) * stride + visible.x,
-                          stride, visible.w, visible.h);
+        const uint8_t* from = texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y);
+        uint32_t* to = pixels + static_cast<size_t>(visible.y) * stride + visible.x;
+        if (opaque)
+            SdlTextureCache::Convert(from, texture.width(), to, stride, visible.w, visible.h);
+        else
+            BlendRgbaOntoArgb(from, texture.width(), to, stride, visible.w, visible.h);
         if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
         return true;
     }
+    if (opaque) return false;  // SDL stretches it without blending
 
     // Stretched, SDL scales the picture into a scratch surface and blends
     // that; the cache keeps the scaled picture. Cut by the screen edge or a
     // clip, SDL scales differently, so that stays with SDL.
-    SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_Rect inside;
-    if (SDL_GetTextureScaleMode(p.entry->texture, &mode) != 0 || mode != SDL_ScaleModeLinear ||
-        !SDL_IntersectRect(&area, &bounds, &inside) || !SDL_RectEquals(&inside, &area))
+    if (p.entry->scaleMode != SDL_ScaleModeLinear || !SDL_IntersectRect(&area, &bounds, &inside) ||
+        !SDL_RectEquals(&inside, &area))
         return false;
     SDL_Surface* scaled = _stretched.Get(texture, source, area.w, area.h);
     if (!scaled) return false;

@@ -4,13 +4,15 @@
 // tinted with the item colour; a quad without a picture is a filled
 // rectangle; text comes from the text cache.
 //
-// Given the surface a software renderer draws on, blended pictures are drawn
-// onto it here with the bytes SDL would leave: at their own size blended
-// straight in (SoftwareBlend) at a fraction of SDL's cost; stretched, from a
-// kept stretched copy (SdlStretchCache) instead of one made per draw.
-// Flipped pictures, opaque ones and pictures cut by the screen edge or a clip
-// while stretched go through SDL. See-through filled rectangles (the fade, the
-// shade behind panels) are blended in likewise.
+// Given the surface a software renderer draws on, pictures are drawn onto it
+// here with the bytes SDL would leave: at their own size blended (or, opaque,
+// copied) straight in from their pixels (SoftwareBlend) at a fraction of SDL's
+// cost; stretched and blended, from a kept stretched copy (SdlStretchCache)
+// instead of one made per draw. Flipped or tinted pictures, stretched opaque
+// ones and pictures cut by the screen edge or a clip while stretched go
+// through SDL, which alone then needs an SDL copy of the picture (the texture
+// cache is lazy). See-through filled rectangles (the fade, the shade behind
+// panels) are blended in likewise.
 #pragma once
 
 #include <SDL.h>
@@ -42,7 +44,7 @@ class SdlRenderer {
     SdlTextCache& text() { return _text; }
     SDL_Renderer* sdl() const { return _renderer; }
     // Off: every picture goes through SDL's blitter (to compare the two).
-    void SetDirectBlending(bool on) { _directBlending = on; }
+    void SetDirectBlending(bool on);
 
     // Screen rectangle (bottom-left origin) to SDL's top-left one.
     static SDL_FRect ToSdl(Rect screen);
@@ -52,14 +54,14 @@ class SdlRenderer {
     struct Placed {
         bool visible = false;
         SDL_FRect dest{};
-        std::optional<Rect> clip;                       // screen pixels
-        const SdlTextureCache::Entry* entry = nullptr;  // the picture's copy
+        std::optional<Rect> clip;                 // screen pixels
+        SdlTextureCache::Entry* entry = nullptr;  // the picture's properties and SDL copy
     };
     bool Place(const DrawItem& item, const Camera* camera, Placed& out);
     static bool CoversScreen(const DrawItem& item, const Placed& p);
     void DrawQuad(const DrawItem& item, const Placed& p);
-    // Draws a blended picture onto the software target; false leaves it to SDL.
-    bool BlendDirect(const DrawItem& item, const Placed& p, SDL_Color tint);
+    // Draws a picture onto the software target; false leaves it to SDL.
+    bool DrawDirect(const DrawItem& item, const Placed& p, SDL_Color tint);
     bool FillDirect(const Placed& p, SDL_Color fill);
     // The whole-pixel area SDL would draw and the part of the target open to
     // it (empty when clipped away); false when drawing directly is off.

@@ -84,6 +84,20 @@ TEST(DirectBlend, LeavesTheBytesOfSdlsBlitter) {
     auto ramp = AlphaRamp(259, 67);  // not a multiple of four: the row tails too
     engine::RenderList list;
     list.Add(Screen(under, {0, 0, 540, 960}));
+    // Opaque: copied at its own size (whole and fractional pixels, over the
+    // edge, a part, clipped); stretched or tinted, SDL's.
+    auto solid = AlphaRamp(131, 45);
+    for (int y = 0; y < solid->height(); ++y)
+        for (int x = 0; x < solid->width(); ++x) solid->PixelAt(x, y)[3] = 255;
+    list.Add(Screen(solid, {60, 200, 131, 45}));
+    list.Add(Screen(solid, {5.5f, 250.3f, 131.6f, 45.2f}));
+    list.Add(Screen(solid, {480, -10.5f, 131, 45}));
+    list.Add(Screen(solid, {70, 260, 50, 20}, {7, 3, 50, 20}));
+    DrawItem clippedSolid = Screen(solid, {200, 260, 131, 45});
+    clippedSolid.clip = engine::Rect{210, 270, 40, 20};
+    list.Add(std::move(clippedSolid));
+    list.Add(Screen(solid, {350, 250, 90, 30}));
+    list.Add(Screen(solid, {350, 290, 131, 45}, {}, {0.5f, 1, 1, 1}));
     // At its own size: whole and fractional pixels, over the edges, a part, clipped.
     list.Add(Screen(ramp, {100, 300, 259, 67}));
     list.Add(Screen(ramp, {10.5f, 100.7f, 259.4f, 67.2f}));
@@ -121,10 +135,12 @@ TEST(DirectBlend, LeavesTheBytesOfSdlsBlitter) {
     BothWays frames;
     ExpectSameBytes(frames.Draw(list));
 
-    // The kept stretched copy follows the picture when it changes.
+    // The kept stretched copy and the pictures' copies follow their changes.
     for (int y = 0; y < ramp->height(); ++y)
         for (int x = 0; x < 100; ++x) ramp->PixelAt(x, y)[0] ^= 0x5a;
     ramp->MarkDirty(0, 0, 100, ramp->height());
+    solid->PixelAt(3, 4)[1] ^= 0xff;
+    solid->MarkDirty(3, 4, 1, 1);
     frames.FreshSdl();
     ExpectSameBytes(frames.Draw(list));
 }

@@ -139,6 +139,7 @@ TEST_F(SdlHeadless, MousePointsAreFlippedAndHeldInsideTheScreen) {
 }
 
 TEST_F(SdlHeadless, OnlyTheDirtyRectIsUploadedAgain) {
+    display.renderer()->SetDirectBlending(false);  // every picture through SDL, as in a window
     auto texture = std::make_shared<engine::Texture>(64, 64);
     texture->Fill({1, 0, 0, 1});
     auto* g = Box(canvas, {270, 480}, {64, 64}, {1, 1, 1, 1});
@@ -169,6 +170,52 @@ TEST_F(SdlHeadless, OnlyTheDirtyRectIsUploadedAgain) {
     texture.reset();
     Draw();
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// Offscreen, a picture drawn straight from its pixels needs no SDL copy; one
+// is made when SDL must draw it (faded here) and then follows the changes.
+TEST_F(SdlHeadless, AnSdlCopyIsMadeOnlyForPicturesSdlDraws) {
+    auto texture = std::make_shared<engine::Texture>(64, 64);
+    texture->Fill({1, 0, 0, 1});
+    auto* image = Box(canvas, {270, 480}, {64, 64}, {1, 1, 1, 1})->GetComponent<engine::Image>();
+    image->sprite = engine::Sprite::FromTexture(texture);
+    auto& cache = display.renderer()->textures();
+    auto paint = [&](Color c) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint8_t* px = texture->PixelAt(x, y);
+                px[0] = static_cast<uint8_t>(c.r * 255);
+                px[1] = static_cast<uint8_t>(c.g * 255);
+                px[2] = static_cast<uint8_t>(c.b * 255);
+            }
+        texture->MarkDirty(0, 0, 4, 2);
+    };
+
+    Pixels p = Draw();
+    EXPECT_EQ(cache.copies(), 0u);
+    EXPECT_EQ(cache.uploadedPixels(), 0u);
+    ExpectColour(p, 260, 480, {255, 0, 0, 255});
+    paint({0, 0, 1, 1});
+    p = Draw();
+    ExpectColour(p, 239, 511, {0, 0, 255, 255});
+    EXPECT_EQ(cache.copies(), 0u);
+
+    image->color = {1, 1, 1, 0.5f};  // SDL fades it
+    p = Draw();
+    EXPECT_EQ(cache.copies(), 1u);
+    EXPECT_EQ(cache.uploadedPixels(), 64u * 64u);
+    ExpectColour(p, 239, 511, {0, 0, 255, 255});
+    ExpectColour(p, 260, 480, {128, 0, 127, 255}, 2);
+
+    // A change made while only the pixels are drawn reaches the copy later.
+    image->color = {1, 1, 1, 1};
+    paint({0, 1, 0, 1});
+    ExpectColour(Draw(), 239, 511, {0, 255, 0, 255});
+    cache.ResetStats();
+    image->color = {1, 1, 1, 0.5f};
+    p = Draw();
+    EXPECT_EQ(cache.uploadedPixels(), 8u);
+    ExpectColour(p, 239, 511, {0, 128, 127, 255}, 2);
 }
 
 TEST_F(SdlHeadless, TextIsDrawnInsideItsRectAndScrollViewsClip) {

@@ -35,7 +35,9 @@ TEST(NumberTextTest, PortableParseTakesWhatFromCharsTakes) {
         for (auto parse : {&ParseDouble, &portable::ParseDouble}) {
             auto got = parse(c.text);
             EXPECT_EQ(got.has_value(), c.ok) << '"' << c.text << '"';
-            if (got && c.ok) EXPECT_EQ(*got, c.value) << c.text;
+            if (got && c.ok) {
+                EXPECT_EQ(*got, c.value) << c.text;
+            }
         }
     }
     EXPECT_TRUE(std::isinf(*portable::ParseDouble("-inf")));
