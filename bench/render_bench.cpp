@@ -8,10 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
+#include "engine/backend/sdl/SoftwareBlend.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -201,6 +204,32 @@ BENCHMARK_CAPTURE(BM_Draw, stretched_8x8_alpha, DrawCase::Stretched8x8Alpha)->Un
 BENCHMARK_CAPTURE(BM_Draw, tinted_particles_60, DrawCase::TintedParticles)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Draw, cached_text_3_lines, DrawCase::CachedText)->Unit(benchmark::kMicrosecond);
 
+// The blend loop alone, per instruction set: a 420 x 520 picture, mostly
+// see-through with opaque and clear patches (the level's dirt layer), onto a
+// frame-sized buffer.
+void BM_BlendRows(benchmark::State& state, engine::BlendPath path) {
+    if (!engine::SetBlendPath(path)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    auto picture = Disc(64, 200, 180, 120);
+    auto dirt = std::make_shared<engine::Texture>(420, 520);
+    for (int y = 0; y < 520; ++y)
+        for (int x = 0; x < 420; ++x) {
+            uint8_t* p = dirt->PixelAt(x, y);
+            std::memcpy(p, picture->PixelAt(x % 64, y % 64), 4);
+            p[3] = static_cast<uint8_t>(x < 30 || y < 30 ? 255 : x > 400 ? 0 : 60 + (x * y) % 150);
+        }
+    std::vector<uint32_t> frame(540 * 960, 0xFF336699u);
+    for (auto _ : state) {
+        engine::BlendRgbaOntoArgb(dirt->data(), 420, frame.data() + 200 * 540 + 60, 540, 420, 520);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    engine::ResetBlendPath();
+}
+BENCHMARK_CAPTURE(BM_BlendRows, sse2, engine::BlendPath::Sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BlendRows, avx2, engine::BlendPath::Avx2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // The first ratio is a bare frame's cost over a full one's: 0.1 means the full
@@ -212,4 +241,8 @@ SCRUB_BENCH_MAIN({.what = "clear-and-present frame / full frame (picture + 40 sp
                  {.what = "erase frame, whole-texture upload vs dirty-rect upload",
                   .naive = "BM_EraseFrameWholeUpload",
                   .ours = "BM_EraseFrameDirtyRect",
-                  .goal = 1.15})
+                  .goal = 1.15},
+                 {.what = "picture blend, sse2 vs avx2",
+                  .naive = "BM_BlendRows/sse2",
+                  .ours = "BM_BlendRows/avx2",
+                  .goal = 1.3})

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SCRUB_BLEND_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -86,20 +90,148 @@ void BlendRow(const void* source, uint32_t* dst, int w) {
 }  // namespace
 #endif
 
+#if defined(SCRUB_BLEND_AVX2)
 namespace {
+
+// Eight pixels at a time with AVX2, the same arithmetic as Mix: the 16-bit
+// products are taken as the high half of (value * (alpha << 8)), which is
+// (value * alpha) >> 8.
+__attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i s16, __m256i a8, __m256i d16) {
+    const __m256i ia8 = _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xFF00)), a8);
+    s16 = _mm256_or_si256(s16, _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0));
+    return _mm256_add_epi16(_mm256_mulhi_epu16(s16, a8), _mm256_mulhi_epu16(d16, ia8));
+}
+
 template <bool kRgba>
-void BlendBlock(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = src + static_cast<size_t>(y) * srcStride * 4;
-        uint32_t* out = dst + static_cast<size_t>(y) * dstStride;
-#if defined(__SSE2__)
-        BlendRow<kRgba>(in, out, w);
-#else
-        for (int x = 0; x < w; ++x) out[x] = BlendPixel(Word<kRgba>(in + x * 4), out[x]);
+__attribute__((target("avx2"))) void BlendRowAvx2(const void* source, uint32_t* dst, int w) {
+    const auto* src = static_cast<const uint8_t*>(source);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i swapRb = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3,
+                                            6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    // Each pixel's alpha into the high byte of its four 16-bit lanes, for the
+    // low and the high two pixels of each 128-bit half.
+    constexpr char z = -128;
+    const __m256i alphaLo = _mm256_setr_epi8(z, 3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3,
+                                             z, 3, z, 7, z, 7, z, 7, z, 7);
+    const __m256i alphaHi = _mm256_setr_epi8(z, 11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z,
+                                             11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 4));
+        if constexpr (kRgba) s = _mm256_shuffle_epi8(s, swapRb);
+        auto* out = reinterpret_cast<__m256i*>(dst + x);
+        if (_mm256_testz_si256(s, alphaBits)) continue;  // all see-through
+        if (_mm256_testc_si256(s, alphaBits)) {          // all opaque
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(out);
+        __m256i mixed =
+            _mm256_packus_epi16(MixAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_shuffle_epi8(s, alphaLo),
+                                        _mm256_unpacklo_epi8(d, zero)),
+                                MixAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_shuffle_epi8(s, alphaHi),
+                                        _mm256_unpackhi_epi8(d, zero)));
+        // Alpha 0 keeps the destination, 255 takes the source.
+        const __m256i alpha = _mm256_and_si256(s, alphaBits);
+        mixed = _mm256_blendv_epi8(mixed, d, _mm256_cmpeq_epi32(alpha, zero));
+        mixed = _mm256_blendv_epi8(mixed, s, _mm256_cmpeq_epi32(alpha, alphaBits));
+        _mm256_storeu_si256(out, mixed);
+    }
+    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();  // may run before the library's own start-up does it
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+}  // namespace
 #endif
+
+namespace {
+
+template <bool kRgba>
+void BlendRowPortable(const void* source, uint32_t* dst, int w) {
+    const auto* src = static_cast<const uint8_t*>(source);
+    for (int x = 0; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
+}
+
+using BlendRowFn = void (*)(const void*, uint32_t*, int);
+
+BlendPath BestBlendPath() {
+#if defined(SCRUB_BLEND_AVX2)
+    if (HasAvx2()) return BlendPath::Avx2;
+#endif
+#if defined(__SSE2__)
+    return BlendPath::Sse2;
+#else
+    return BlendPath::Portable;
+#endif
+}
+
+BlendPath g_path = BestBlendPath();
+
+template <bool kRgba>
+BlendRowFn RowFor(BlendPath path) {
+    switch (path) {
+#if defined(SCRUB_BLEND_AVX2)
+        case BlendPath::Avx2:
+            return BlendRowAvx2<kRgba>;
+#endif
+#if defined(__SSE2__)
+        case BlendPath::Sse2:
+            return BlendRow<kRgba>;
+#endif
+        default:
+            return BlendRowPortable<kRgba>;
     }
 }
+
+template <bool kRgba>
+void BlendBlock(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
+    const BlendRowFn row = RowFor<kRgba>(g_path);
+    for (int y = 0; y < h; ++y)
+        row(src + static_cast<size_t>(y) * srcStride * 4, dst + static_cast<size_t>(y) * dstStride, w);
+}
 }  // namespace
+
+bool BlendPathAvailable(BlendPath path) {
+    switch (path) {
+        case BlendPath::Portable:
+            return true;
+        case BlendPath::Sse2:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case BlendPath::Avx2:
+#if defined(SCRUB_BLEND_AVX2)
+            return HasAvx2();
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+bool SetBlendPath(BlendPath path) {
+    if (!BlendPathAvailable(path)) return false;
+    g_path = path;
+    return true;
+}
+
+BlendPath CurrentBlendPath() {
+    return g_path;
+}
+
+void ResetBlendPath() {
+    g_path = BestBlendPath();
+}
 
 void BlendRgbaOntoArgb(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h) {
     BlendBlock<true>(src, srcStride, dst, dstStride, w, h);
