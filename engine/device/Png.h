@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/BigBuffer.h"
+
 namespace engine {
 
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes per pixel
+    PixelBytes rgba;  // rows top to bottom, 4 bytes per pixel
 };
 
 class Png {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/device/BigBuffer.h"
 
 namespace engine {
 
@@ -38,7 +39,7 @@ class Texture {
     // Rows top to bottom, 4 bytes per pixel. Call MarkDirty after writing.
     uint8_t* data() { return _rgba.data(); }
     const uint8_t* data() const { return _rgba.data(); }
-    const std::vector<uint8_t>& rgba() const { return _rgba; }
+    const PixelBytes& rgba() const { return _rgba; }
     uint8_t* PixelAt(int x, int y) { return _rgba.data() + (static_cast<size_t>(y) * _width + x) * 4; }
     const uint8_t* PixelAt(int x, int y) const {
         return _rgba.data() + (static_cast<size_t>(y) * _width + x) * 4;
@@ -59,7 +60,7 @@ class Texture {
 
   private:
     int _width = 0, _height = 0;
-    std::vector<uint8_t> _rgba;
+    PixelBytes _rgba;
     RectInt _dirty;
     uint64_t _version = 1;
     uint64_t _id = 0;

@@ -46,7 +46,10 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
     const int w = Screen::width, h = Screen::height;
     if (_headless) {
         // The copies' format, so the software blitters take their fast paths.
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SdlTextureCache::kFormat);
+        // Its rows are a big buffer of ours: whole huge pages where there are any.
+        _surfacePixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        _surface = SDL_CreateRGBSurfaceWithFormatFrom(_surfacePixels.data(), w, h, 32, w * 4,
+                                                      SdlTextureCache::kFormat);
         if (!_surface) return Fail(error, "cannot create the offscreen surface");
         _renderer = SDL_CreateSoftwareRenderer(_surface);
         if (!_renderer) return Fail(error, "cannot create the software renderer");

@@ -69,6 +69,7 @@ class SdlDisplay {
     bool _ownsVideo = false;
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
+    PixelBytes _surfacePixels;  // the offscreen surface's rows (a big buffer)
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _frame = nullptr;  // windowed: the logical picture
     std::unique_ptr<SdlRenderer> _sdlRenderer;

@@ -24,7 +24,7 @@ namespace {
 struct RawPng {
     int width = 0, height = 0, colorType = PNG_COLOR_TYPE_RGBA, depth = 8;
     bool interlaced = false;
-    std::vector<uint8_t> rows;  // packed rows as libpng expects them
+    PixelBytes rows;  // packed rows as libpng expects them
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha;
     std::optional<png_color_16> transparentColor;
@@ -66,7 +66,7 @@ struct RawPng {
 
 Pixels Noise(int width, int height, uint32_t seed) {
     std::mt19937 rng(seed);
-    Pixels p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    Pixels p{width, height, PixelBytes(static_cast<size_t>(width) * height * 4)};
     for (auto& b : p.rgba) b = static_cast<uint8_t>(rng());
     return p;
 }
@@ -99,7 +99,7 @@ TEST(PngTest, EncodeThenDecodeGivesTheSamePixels) {
 struct ColourCase {
     const char* name;
     RawPng png;
-    std::vector<uint8_t> expected;  // RGBA of the 2 x 1 picture
+    PixelBytes expected;  // RGBA of the 2 x 1 picture
 };
 
 std::vector<ColourCase> ColourTypeCases() {
@@ -285,9 +285,9 @@ TEST(PngTest, OtherFilesAreNotPngs) {
 }
 
 TEST(PngTest, EncodeRejectsPixelsThatDoNotMatchTheirSize) {
-    EXPECT_THROW(Png::Encode(Pixels{2, 2, std::vector<uint8_t>(15)}), ArgumentOutOfRangeError);
+    EXPECT_THROW(Png::Encode(Pixels{2, 2, PixelBytes(15)}), ArgumentOutOfRangeError);
     EXPECT_THROW(Png::Encode(Pixels{0, 0, {}}), ArgumentOutOfRangeError);
-    EXPECT_THROW(Png::Encode(Pixels{Png::kMaxSide + 1, 1, std::vector<uint8_t>((Png::kMaxSide + 1) * 4)}),
+    EXPECT_THROW(Png::Encode(Pixels{Png::kMaxSide + 1, 1, PixelBytes((Png::kMaxSide + 1) * 4)}),
                  ArgumentOutOfRangeError);
 }
 

@@ -81,7 +81,7 @@ TEST(Sprite, BrokenOrMissingPicturesAreLoadErrorsNamingTheFile) {
 TEST(Sprite, DamagedPicturesInFieldsGetAPlaceholderAndMissingOnesFail) {
     auto dir = std::filesystem::temp_directory_path() / ("scrub-sprite-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "pictures");
-    engine::Pixels picture{40, 30, std::vector<uint8_t>(40 * 30 * 4, 200)};
+    engine::Pixels picture{40, 30, engine::PixelBytes(40 * 30 * 4, 200)};
     std::vector<uint8_t> png = engine::Png::Encode(picture);
     ASSERT_GT(png.size(), 60u);
     std::ofstream(dir / "pictures" / "cut.png", std::ios::binary)
@@ -167,7 +167,7 @@ TEST_F(DeferredSprite, DecodesOnFirstTextureWithTheSamePixelsAndSize) {
 TEST_F(DeferredSprite, DamageIsRefusedAtLoadAndBadPixelDataShowsThePlaceholderWhenFirstUsed) {
     auto dir = std::filesystem::temp_directory_path() / ("scrub-deferred-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "pictures");
-    engine::Pixels picture{40, 30, std::vector<uint8_t>(40 * 30 * 4, 200)};
+    engine::Pixels picture{40, 30, engine::PixelBytes(40 * 30 * 4, 200)};
     const std::vector<uint8_t> png = engine::Png::Encode(picture);
     auto write = [&](const char* name, const std::vector<uint8_t>& bytes, size_t size) {
         std::ofstream(dir / "pictures" / name, std::ios::binary)
