@@ -320,13 +320,18 @@ void World::LoadScene(int buildIndex) {
         return;
     }
     _pendingScene = buildIndex;
-    // Its pictures decode while this frame plays out.
-    SceneLoader::PreloadScene(*this, _sceneFiles[static_cast<size_t>(buildIndex)]);
+    // Its pictures decode while this frame plays out; the load takes the parsed file.
+    auto parsed = SceneLoader::PreloadScene(*this, _sceneFiles[static_cast<size_t>(buildIndex)]);
+    _parsedScene = parsed ? std::make_unique<ParsedScene>(std::move(*parsed)) : nullptr;
 }
 
 bool World::LoadSceneFile(const std::string& relPath) {
+    return LoadSceneFile(relPath, nullptr);
+}
+
+bool World::LoadSceneFile(const std::string& relPath, ParsedScene* parsed) {
     try {
-        SceneLoader::LoadScene(*this, relPath);
+        SceneLoader::LoadScene(*this, relPath, parsed);
         return true;
     } catch (const LoadError& e) {
         Log::Error(std::string("Scene load failed: ") + e.what());
@@ -354,7 +359,8 @@ void World::DoSceneLoad(int index) {
     ReclaimDestroyed();
     _activeScene = index;
     ++_sceneLoads;
-    _sceneLoadFailed = !LoadSceneFile(_sceneFiles[static_cast<size_t>(index)]);
+    const std::unique_ptr<ParsedScene> parsed = std::move(_parsedScene);
+    _sceneLoadFailed = !LoadSceneFile(_sceneFiles[static_cast<size_t>(index)], parsed.get());
 }
 
 // --- frame

@@ -33,6 +33,7 @@ class Scheduler;
 class RoutineRunner;
 class TweenRunner;
 struct Prefab;
+struct ParsedScene;
 
 class World {
   public:
@@ -168,6 +169,7 @@ class World {
     void RunSystems(Phase phase);
     void ReclaimDestroyed();
     void DoSceneLoad(int index);
+    bool LoadSceneFile(const std::string& relPath, ParsedScene* parsed);
     void RunDelayedDestroys();
 
     Clock _clock;
@@ -219,6 +221,8 @@ class World {
     std::vector<std::string> _sceneFiles;
     int _activeScene = -1;
     int _pendingScene = -1;
+    // The pending scene's file as parsed when its load was asked for (until that load).
+    std::unique_ptr<ParsedScene> _parsedScene;
     uint64_t _sceneLoads = 0;
     bool _sceneLoadFailed = false;
     bool _hasFocus = true;

@@ -213,8 +213,11 @@ void SceneLoader::RunLoad(World& world, LoadContext& ctx, Build&& build) {
     Activate(world, ctx.created);
 }
 
-std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string& relPath) {
-    return LoadSceneText(world, relPath, world.assets().ReadText(relPath));
+std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::string& relPath,
+                                                ParsedScene* parsed) {
+    const std::string text = world.assets().ReadText(relPath);
+    const bool same = parsed && parsed->relPath == relPath && parsed->text == text;
+    return LoadSceneDescription(world, relPath, text, same ? &parsed->description : nullptr);
 }
 
 namespace {
@@ -245,21 +248,31 @@ void PreloadWithTemplates(AssetStore& assets, const nlohmann::json& description,
 
 }  // namespace
 
-void SceneLoader::PreloadScene(World& world, const std::string& relPath) {
+std::optional<ParsedScene> SceneLoader::PreloadScene(World& world, const std::string& relPath) {
     try {
-        std::optional<nlohmann::json> j = JsonText::Parse(world.assets().ReadText(relPath), nullptr);
+        std::string text = world.assets().ReadText(relPath);
+        std::optional<nlohmann::json> j = JsonText::Parse(text, nullptr);
+        if (!j) return std::nullopt;
         std::set<std::string> seen;
-        if (j) PreloadWithTemplates(world.assets(), *j, seen);
+        PreloadWithTemplates(world.assets(), *j, seen);
+        return ParsedScene{relPath, std::move(text), std::move(*j)};
     } catch (const std::exception&) {
     }
+    return std::nullopt;
 }
 
 std::vector<GameObject*> SceneLoader::LoadSceneText(World& world, const std::string& relPath,
                                                     const std::string& text) {
+    return LoadSceneDescription(world, relPath, text, nullptr);
+}
+
+std::vector<GameObject*> SceneLoader::LoadSceneDescription(World& world, const std::string& relPath,
+                                                           const std::string& text,
+                                                           nlohmann::json* description) {
     LoadContext ctx(&world, world.assets(), relPath);
     std::vector<GameObject*> roots;
     RunLoad(world, ctx, [&] {
-        nlohmann::json j = ParseJson(text, ctx);
+        nlohmann::json j = description ? std::move(*description) : ParseJson(text, ctx);
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
         world.assets().PreloadReferences(j);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,28 @@ class GameObject;
 class LoadContext;
 struct Prefab;
 
+// A scene file as read and parsed ahead of its load.
+struct ParsedScene {
+    std::string relPath;
+    std::string text;
+    nlohmann::json description;
+};
+
 class SceneLoader {
   public:
     // Objects inside each other in one load, templates included; deeper
     // content is refused, since building and destroying recurse per level.
     static constexpr int kMaxObjectDepth = 48;
 
-    // Loads a scene file's objects as roots; throws LoadError.
-    static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath);
-    // Starts the preloads of what a scene file references, ahead of its load;
-    // a file that does not read or parse is left for the load to report.
-    static void PreloadScene(World& world, const std::string& relPath);
+    // Loads a scene file's objects as roots; throws LoadError. With `parsed`
+    // from PreloadScene, the description is taken from it when the file
+    // still holds the same text (else the file is parsed as it is now).
+    static std::vector<GameObject*> LoadScene(World& world, const std::string& relPath,
+                                              ParsedScene* parsed = nullptr);
+    // Starts the preloads of what a scene file references, ahead of its load,
+    // and gives the parsed file for that load; a file that does not read or
+    // parse is left for the load to report (nothing is given then).
+    static std::optional<ParsedScene> PreloadScene(World& world, const std::string& relPath);
     // The same for a scene file's text; `relPath` names it in errors.
     static std::vector<GameObject*> LoadSceneText(World& world, const std::string& relPath,
                                                   const std::string& text);
@@ -44,6 +56,10 @@ class SceneLoader {
     static Prefab ParsePrefab(const std::string& relPath, const std::string& text);
 
   private:
+    // Builds from `description` when given, else from the parsed text.
+    static std::vector<GameObject*> LoadSceneDescription(World& world, const std::string& relPath,
+                                                         const std::string& text,
+                                                         nlohmann::json* description);
     static GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
                                    const std::string& parentPath, int depth);
     static void Activate(World& world, const std::vector<GameObject*>& created);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "../core/TestComponents.h"
+#include "../device/TestDir.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/SceneLoader.h"
@@ -173,6 +175,56 @@ TEST_F(SceneLoaderTest, SceneLoadKeepsObjectsMarkedToSurvive) {
     EXPECT_NE(std::find(Journal().begin(), Journal().end(), "local.OnDestroy"), Journal().end());
     tw->LoadScene(7);
     EXPECT_TRUE(tw.log().ContainsError("build index 7"));
+}
+
+// The file read ahead of a load by build index (to start its pictures) is
+// what that load builds, unless the file changed since or another load took
+// its place.
+TEST(SceneLoadByIndex, BuildsTheFileAsItIsWhenTheLoadHappens) {
+    auto scene = [](const std::string& name) { return R"({"objects": [{"name": ")" + name + R"("}]})"; };
+    struct Case {
+        const char* what;
+        std::function<void(TestWorld&, const engine::testutil::TestDir&)> between;  // after LoadScene(1)
+        const char* expected;  // the root object after the frame
+    };
+    const Case cases[] = {
+        {"unchanged", [](TestWorld&, const engine::testutil::TestDir&) {}, "B"},
+        {"rewritten",
+         [&](TestWorld&, const engine::testutil::TestDir& d) {
+             engine::testutil::WriteText(d / "b.json", scene("B2"));
+         },
+         "B2"},
+        {"another load asked for", [](TestWorld& tw, const engine::testutil::TestDir&) { tw->LoadScene(0); },
+         "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::testutil::TestDir dir;
+        engine::testutil::WriteText(dir / "build.json", R"({"scenes": ["a.json", "b.json"]})");
+        engine::testutil::WriteText(dir / "a.json", scene("A"));
+        engine::testutil::WriteText(dir / "b.json", scene("B"));
+        TestWorld tw(engine::World::Options{{dir.path()}});
+        ASSERT_TRUE(tw->LoadBuild());
+        tw->LoadScene(1);
+        c.between(tw, dir);
+        tw.Frame();
+        ASSERT_EQ(tw->RootObjects().size(), 1u);
+        EXPECT_EQ(tw->RootObjects()[0]->name, c.expected);
+        EXPECT_FALSE(tw->sceneLoadFailed());
+    }
+
+    // A file broken after the request fails the load as a broken file does.
+    engine::testutil::TestDir dir;
+    engine::testutil::WriteText(dir / "build.json", R"({"scenes": ["a.json"]})");
+    engine::testutil::WriteText(dir / "a.json", scene("A"));
+    TestWorld tw(engine::World::Options{{dir.path()}});
+    ASSERT_TRUE(tw->LoadBuild());
+    tw->LoadScene(0);
+    engine::testutil::WriteText(dir / "a.json", "{\"objects\": [");
+    tw.Frame();
+    EXPECT_TRUE(tw->sceneLoadFailed());
+    EXPECT_TRUE(tw.log().ContainsError("a.json"));
+    EXPECT_TRUE(tw->RootObjects().empty());
 }
 
 // Leaves debris behind when it goes, as an effect spawner might.
