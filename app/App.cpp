@@ -100,8 +100,12 @@ int App::Run() {
     // A simulated-time run is reproducible: the same run, the same pictures.
     if (o.fast) {
         engine::Random::InitState(1);
-        // Background results then come back in the order their work began.
-        engine::WorkerPool::SetSharedThreads(1);
+        // Background work then runs between frames (WaitIdle below), never
+        // alongside one: its results land on the frame after it was given,
+        // in the order given, however loaded the machine is.
+        if (!engine::WorkerPool::SetSharedInline())
+            engine::Log::Error(
+                "scrubbly: background work started before --fast set it up; the run may not repeat");
     }
 
     const bool headless = o.headlessGiven ? o.headless : engine::SdlDisplay::NoDisplay();
@@ -186,9 +190,10 @@ int App::Run() {
             }
         }
         double dt = kFixedStep;
-        // Simulated time: background work (a check, a fetch, a decode) ends
-        // within the frame it began, so a run does not depend on how fast
-        // frames go, drawn or not.
+        // Simulated time: the background work given during the last frame (a
+        // check, a fetch, a decode) runs here, between frames, so its result
+        // lands on the next one and a run does not depend on how fast frames
+        // go, drawn or not.
         if (o.fast) engine::WorkerPool::Shared().WaitIdle();
         if (!o.fast) {
             auto now = std::chrono::steady_clock::now();

@@ -3,7 +3,9 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -27,20 +29,27 @@ WorkerPool::~WorkerPool() {
 }
 
 namespace {
-int g_sharedThreads = 0;  // 0: by the machine
-}
+std::atomic<bool> g_sharedInline{false};
+std::atomic<bool> g_sharedMade{false};
+}  // namespace
 
-void WorkerPool::SetSharedThreads(int threads) {
-    g_sharedThreads = threads;
+bool WorkerPool::SetSharedInline() {
+    if (g_sharedMade) return false;
+    g_sharedInline = true;
+    return true;
 }
 
 WorkerPool& WorkerPool::Shared() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     static WorkerPool pool{Inline{}};
 #else
-    static WorkerPool pool(g_sharedThreads > 0
-                               ? g_sharedThreads
-                               : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    static const std::unique_ptr<WorkerPool> shared = [] {
+        g_sharedMade = true;
+        return g_sharedInline ? std::make_unique<WorkerPool>(Inline{})
+                              : std::make_unique<WorkerPool>(static_cast<int>(
+                                    std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+    }();
+    WorkerPool& pool = *shared;
 #endif
     return pool;
 }

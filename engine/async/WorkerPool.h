@@ -31,23 +31,29 @@ class WorkerPool {
 
     // 2 to 4 threads, by the machine; joined at exit.
     static WorkerPool& Shared();
-    // The shared pool's size, before its first use. One thread runs the
-    // work in the order it was given, so results come back in that order.
-    static void SetSharedThreads(int threads);
+    // Before the shared pool's first use: it gets no threads, and its work
+    // runs, in the order given, on the thread that calls WaitIdle. A run
+    // that simulates time (scrubbly --fast) needs that: with a thread of its
+    // own, work given during a frame may finish before that frame drains its
+    // posted results, or only after, as the machine's load has it. False
+    // (and nothing changes) once the shared pool is made.
+    static bool SetSharedInline();
     // For loading content whose result is waited for where it is used (a
-    // scene's pictures and sounds), not posted back: it stays as wide as the
-    // CPUs this process may run on (2 to 4) when the shared pool is cut to
-    // one thread, since the order it finishes in changes nothing.
+    // scene's pictures and sounds), not posted back: it keeps its threads
+    // (as many as the CPUs this process may run on, 2 to 4) when the shared
+    // pool is inline, since the order it finishes in changes nothing.
     static WorkerPool& Loading();
 
     // Exceptions escaping the work are logged. After Shutdown the work is
     // dropped with an error line.
     void Run(std::function<void()> work);
     void Shutdown();
-    // Returns once nothing is queued or running. A run that simulates time
-    // (scrubbly --fast) waits so before each frame, and every result posted
-    // back then lands on the frame after its work began, however fast the
-    // frames go: runs play out the same from one to the next.
+    // Returns once nothing is queued or running; an inline pool runs it all
+    // here, also the work that the work queues. A run that simulates time
+    // (scrubbly --fast) calls it on the inline shared pool before each
+    // frame: work given during a frame runs only then, so its result lands
+    // on the next frame, however fast or loaded the machine is, and runs
+    // play out the same from one to the next.
     void WaitIdle();
     int ThreadCount() const { return static_cast<int>(_threads.size()); }
     bool inlineMode() const { return _inline; }

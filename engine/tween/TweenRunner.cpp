@@ -53,7 +53,7 @@ void TweenRunner::Finish(uint32_t index, bool runCallback) {
     s.live = false;
     s.field = nullptr;
     if (++s.generation == 0) s.generation = 1;
-    _free.push_back(index);
+    _ended.push_back(index);
     --_live;
     std::function<void()> cb = runCallback ? std::move(cold->onComplete) : nullptr;
     if (_callDepth > 0 || _stepping)
@@ -114,6 +114,7 @@ void TweenRunner::Clear() {
     _retired.clear();
     _order.clear();
     _free.clear();
+    _ended.clear();
     _live = 0;
     slots.clear();
     retired.clear();
@@ -172,20 +173,14 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
         if (t >= 1 && s->live && s->generation == gen) Finish(i, true);
     }
     _stepping = false;
-    // Compact the order list once no longer being walked.
-    _order.erase(std::remove_if(_order.begin(), _order.end(), [this](uint32_t i) { return !_slots[i].live; }),
-                 _order.end());
-    // A slot freed and reused within the pass appears once per use; drop duplicates.
-    if (_order.size() != _live) {
-        std::vector<uint32_t> seen;
-        seen.reserve(_order.size());
-        std::vector<bool> mark(_slots.size(), false);
-        for (uint32_t i : _order)
-            if (!mark[i]) {
-                mark[i] = true;
-                seen.push_back(i);
-            }
-        _order.swap(seen);
+    // Compact the order list once no longer being walked; only then may
+    // the ended slots be used again.
+    if (!_ended.empty()) {
+        _order.erase(
+            std::remove_if(_order.begin(), _order.end(), [this](uint32_t i) { return !_slots[i].live; }),
+            _order.end());
+        _free.insert(_free.end(), _ended.begin(), _ended.end());
+        _ended.clear();
     }
     ReleaseRetired();
 }

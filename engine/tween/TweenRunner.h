@@ -67,6 +67,9 @@ class TweenRunner {
     std::vector<std::unique_ptr<Cold>> _retired;
     int _callDepth = 0;
     std::vector<uint32_t> _free;
+    // Ended, but still named in _order until the next step compacts it: a
+    // slot reused before that would be named twice and stepped twice a pass.
+    std::vector<uint32_t> _ended;
     std::vector<uint32_t> _order;  // live slots in creation order
     size_t _live = 0;
     uint64_t _pass = 0;

@@ -60,6 +60,22 @@ TEST_F(TweenTest, KillWithAndWithoutCompleteAndStaleHandles) {
     EXPECT_EQ(Tween::Kill(g), 1);
 }
 
+// The usual restart: kill a running tween between frames and start a new one
+// in its place. The new one moves one frame's worth per frame, like any other.
+TEST_F(TweenTest, ATweenStartedInAKilledOnesPlaceStepsOncePerFrame) {
+    auto* other = tw->CreateGameObject("other");
+    Tween::LocalMoveX(other, 600, 1.0f).SetEase(engine::Ease::Linear);
+    auto first = Tween::LocalMoveX(g, 600, 1.0f).SetEase(engine::Ease::Linear);
+    tw.Advance(0.25);
+    first.Kill();
+    g->transform.localPosition.x = 0;
+    Tween::LocalMoveX(g, 600, 1.0f).SetEase(engine::Ease::Linear);
+    tw.Frame();
+    EXPECT_NEAR(g->transform.localPosition.x, 600 * tw->clock().deltaTime, 0.01);
+    tw.Advance(0.5);
+    EXPECT_NEAR(g->transform.localPosition.x, other->transform.localPosition.x - 150, 0.5);
+}
+
 TEST_F(TweenTest, TweenStartedInACompletionStartsNextFrameAndZeroDurationCompletes) {
     std::vector<std::string> seen;
     Tween::LocalMoveX(g, 1, 0.0f).OnComplete([&] {
