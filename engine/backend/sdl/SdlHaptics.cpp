@@ -8,7 +8,11 @@
 
 namespace engine {
 
-SdlHaptics::SdlHaptics() {
+SdlHaptics::SdlHaptics() = default;
+
+void SdlHaptics::Open() {
+    if (_opened) return;
+    _opened = true;
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
         Log::Info(std::string("Haptics: SDL haptic subsystem unavailable (") + SDL_GetError() +
                   "), vibration requests are only recorded");
@@ -47,7 +51,18 @@ void SdlHaptics::CloseDevice() {
     _device = nullptr;
 }
 
+bool SdlHaptics::HasDevice() {
+    Open();
+    return _device != nullptr;
+}
+
+const std::string& SdlHaptics::DeviceName() {
+    Open();
+    return _deviceName;
+}
+
 void SdlHaptics::Play(HapticPreset preset) {
+    Open();
     if (_device == nullptr) return;
     const RumbleProfile rumble = HapticRumble(preset);
     if (SDL_HapticRumblePlay(_device, rumble.strength, static_cast<Uint32>(rumble.durationMs)) == 0) return;

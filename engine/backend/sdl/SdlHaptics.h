@@ -2,7 +2,9 @@
 // each preset's rumble profile. Without such a device (a desktop, a headless
 // run) it plays nothing and the request is only recorded by engine::Haptics.
 // It brings up SDL's haptic subsystem itself and takes it down again, so it
-// works whether or not a window exists.
+// works whether or not a window exists. The device search (a scan of the
+// system's input devices) waits for the first vibration: most runs, and
+// every start, do without it.
 #pragma once
 
 #include <SDL_haptic.h>
@@ -22,13 +24,16 @@ class SdlHaptics : public IHapticsBackend {
 
     void Play(HapticPreset preset) override;
 
-    bool HasDevice() const { return _device != nullptr; }
+    // Both look for the device first, if that has not happened yet.
+    bool HasDevice();
     // Empty without a device.
-    const std::string& DeviceName() const { return _deviceName; }
+    const std::string& DeviceName();
 
   private:
+    void Open();
     void CloseDevice();
 
+    bool _opened = false;
     bool _subsystemStarted = false;
     SDL_Haptic* _device = nullptr;
     std::string _deviceName;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "WavBuilder.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -34,9 +37,18 @@ TEST(AudioClipWav, ReadsTheFormatAndDurationOfUsableFiles) {
         {"partial frame", WavBuilder().Header().Fmt(1, 2, 8000, 16).Data(8003).Zeros(1).Done(),
          AudioClip::Encoding::Pcm, 2, 8000, 16, 2000.0 / 8000},
     };
+    ContentDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto clip = AudioClip::FromWav(c.bytes, "sounds/x.wav");
+        // From a file, the header alone is read at load and the samples later: the same clip.
+        dir.Write("x.wav", c.bytes);
+        auto fromFile = AudioClip::FromWavFile(dir.path() / "x.wav", "sounds/x.wav");
+        EXPECT_EQ(fromFile->format().encoding, c.encoding);
+        EXPECT_EQ(fromFile->format().channels, c.channels);
+        EXPECT_EQ(fromFile->format().bitsPerSample, c.bits);
+        EXPECT_EQ(fromFile->frames(), clip->frames());
+        EXPECT_EQ(fromFile->pcm(), clip->pcm());
         EXPECT_EQ(clip->path(), "sounds/x.wav");
         EXPECT_EQ(clip->name(), "x");
         EXPECT_EQ(clip->format().encoding, c.encoding);
@@ -75,15 +87,64 @@ TEST(AudioClipWav, CorruptFilesAreLoadErrorsWithAReason) {
         {"zero rate", WavBuilder().Header().Fmt(1, 1, 0, 16).Data(10).Done(), "sample rate 0"},
         {"block size", WavBuilder().Header().Fmt(1, 2, 8000, 16, 2).Data(10).Done(), "block size"},
     };
+    ContentDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            AudioClip::FromWav(c.bytes, "sounds/bad.wav");
-            ADD_FAILURE() << "loaded";
-        } catch (const LoadError& e) {
-            std::string msg = e.what();
-            EXPECT_NE(msg.find("sounds/bad.wav"), std::string::npos) << msg;
-            EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+        dir.Write("bad.wav", c.bytes);
+        const std::function<void()> loads[] = {
+            [&] { AudioClip::FromWav(c.bytes, "sounds/bad.wav"); },
+            [&] { AudioClip::FromWavFile(dir.path() / "bad.wav", "sounds/bad.wav"); }};
+        for (const auto& load : loads) {
+            try {
+                load();
+                ADD_FAILURE() << "loaded";
+            } catch (const LoadError& e) {
+                std::string msg = e.what();
+                EXPECT_NE(msg.find("sounds/bad.wav"), std::string::npos) << msg;
+                EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+            }
+        }
+    }
+}
+
+// The samples of a loaded file are read when first asked for; a file that no
+// longer holds the checked sound by then gives silence of the checked length.
+TEST(AudioClipAsset, SamplesReadOnFirstUseComeFromTheCheckedFile) {
+    const std::vector<uint8_t> sound =
+        WavBuilder().Header().Fmt(1, 1, 8000, 16).Tag("data").U32(8).U16(1).U16(2).U16(3).U16(4).Done();
+    struct Case {
+        const char* what;
+        std::function<void(const ContentDir&)> change;
+        std::vector<uint8_t> samples;
+        const char* error;  // null: none
+    };
+    const Case cases[] = {
+        {"unchanged", [](const ContentDir&) {}, {1, 0, 2, 0, 3, 0, 4, 0}, nullptr},
+        {"removed", [](const ContentDir& d) { std::filesystem::remove(d.path() / "sounds/s.wav"); },
+         std::vector<uint8_t>(8, 0), "the file cannot be read"},
+        {"cut short",
+         [&](const ContentDir& d) {
+             d.Write("sounds/s.wav", std::vector<uint8_t>(sound.begin(), sound.end() - 4));
+         },
+         std::vector<uint8_t>(8, 0), "runs past the end"},
+        {"another sound", [](const ContentDir& d) { d.Write("sounds/s.wav", WavBuilder::Pcm(1.0)); },
+         std::vector<uint8_t>(8, 0), "the file has changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentDir dir;
+        dir.Write("sounds/s.wav", sound);
+        engine::test::TestWorld tw(engine::World::Options{{dir.path()}});
+        auto clip = tw->assets().Load<AudioClip>("sounds/s.wav");
+        c.change(dir);
+        EXPECT_EQ(clip->frames(), 4);
+        EXPECT_EQ(clip->pcm(), c.samples);
+        EXPECT_EQ(clip->frames(), 4);
+        if (c.error) {
+            EXPECT_TRUE(tw.log().ContainsError("sound 'sounds/s.wav' cannot be played: "));
+            EXPECT_TRUE(tw.log().ContainsError(c.error));
+        } else {
+            EXPECT_FALSE(tw.log().ContainsError("sounds/s.wav"));
         }
     }
 }
