@@ -236,8 +236,9 @@ bool SdlRenderer::DrawDirect(const DrawItem& item, const Placed& p, SDL_Color ti
 
     const bool opaque = p.entry->opaque && tint.a == 255;
     if (area.w == source.w && area.h == source.h) {
-        // At its own size a copy is a plain per-pixel blend, or for an
-        // opaque picture SDL's unblended copy of its ARGB words.
+        // At its own size a copy is a plain per-pixel blend; an opaque
+        // picture's pixels all take the blend's copying path, which leaves
+        // SDL's unblended copy of its ARGB words.
         if (!untinted) return false;
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
@@ -245,11 +246,8 @@ bool SdlRenderer::DrawDirect(const DrawItem& item, const Placed& p, SDL_Color ti
         if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
         auto draw = [&](int x, int y, int w, int h) {
             const uint8_t* from = texture.PixelAt(source.x + x - area.x, source.y + y - area.y);
-            uint32_t* to = pixels + static_cast<size_t>(y) * stride + x;
-            if (opaque)
-                SdlTextureCache::Convert(from, texture.width(), to, stride, w, h);
-            else
-                BlendRgbaOntoArgb(from, texture.width(), to, stride, w, h);
+            BlendRgbaOntoArgb(from, texture.width(), pixels + static_cast<size_t>(y) * stride + x, stride, w,
+                              h);
         };
         if (!_holesOn) {
             draw(visible.x, visible.y, visible.w, visible.h);
