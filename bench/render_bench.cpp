@@ -3,8 +3,8 @@
 // with a full-screen picture and 40 alpha-blended sprites; the erase case
 // where a full-screen texture changes a little every frame, uploaded whole
 // (what a backend without dirty rectangles does) or by its dirty rectangle,
-// drawn by SDL as a window draws it;
-// and one table of the draws the game's frames are made of (BM_Draw/...).
+// the upload alone and in a frame SDL draws; and one table of the draws the
+// game's frames are made of (BM_Draw/...).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -97,16 +97,22 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
-// The background changes by a 32 x 32 stamp per frame (an erase stroke).
-// Uploads are what a window's renderer pays for every changed picture; the
-// offscreen renderer draws this one straight from its pixels and uploads
-// nothing, so here SDL draws everything, as it does in a window.
-void EraseFrames(benchmark::State& state, bool wholeUpload) {
-    Scene scene(true);
-    scene.display.renderer()->SetDirectBlending(false);
-    scene.Frame();
+// The background changes by a 32 x 32 stamp per frame (an erase stroke),
+// and the changed picture's SDL copy is brought up to date whole or by its
+// dirty rectangle. That upload is what the two ways differ in, and what the
+// CPU pays for an erase frame in a window, where the GPU draws. Offscreen
+// the game uploads nothing at all (this picture is drawn straight from its
+// pixels), and a whole frame drawn by SDL's software blitter here is mostly
+// that blitter's work: the EraseFrame pair shows how little the upload is
+// next to it, the EraseUpload pair gives the ratio.
+struct Erasing {
+    Scene scene{true};
     int i = 0;
-    for (auto _ : state) {
+    Erasing() {
+        scene.display.renderer()->SetDirectBlending(false);  // SDL draws, and needs the copy
+        scene.Frame();
+    }
+    void Stamp(bool wholeUpload) {
         int x = (i * 37) % (540 - 32), y = (i * 53) % (960 - 32);
         ++i;
         for (int row = 0; row < 32; ++row) scene.background->PixelAt(x, y + row)[3] = 0;
@@ -114,7 +120,21 @@ void EraseFrames(benchmark::State& state, bool wholeUpload) {
             scene.background->MarkAllDirty();
         else
             scene.background->MarkDirty(x, y, 32, 32);
-        scene.Frame();
+    }
+};
+void EraseFrames(benchmark::State& state, bool wholeUpload) {
+    Erasing e;
+    for (auto _ : state) {
+        e.Stamp(wholeUpload);
+        e.scene.Frame();
+    }
+}
+void EraseUploads(benchmark::State& state, bool wholeUpload) {
+    Erasing e;
+    auto& copies = e.scene.display.renderer()->textures();
+    for (auto _ : state) {
+        e.Stamp(wholeUpload);
+        benchmark::DoNotOptimize(copies.Get(e.scene.background));
     }
 }
 void BM_EraseFrameWholeUpload(benchmark::State& state) {
@@ -123,8 +143,16 @@ void BM_EraseFrameWholeUpload(benchmark::State& state) {
 void BM_EraseFrameDirtyRect(benchmark::State& state) {
     EraseFrames(state, false);
 }
+void BM_EraseUploadWhole(benchmark::State& state) {
+    EraseUploads(state, true);
+}
+void BM_EraseUploadDirtyRect(benchmark::State& state) {
+    EraseUploads(state, false);
+}
 BENCHMARK(BM_EraseFrameWholeUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseFrameDirtyRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseUploadWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EraseUploadDirtyRect)->Unit(benchmark::kMicrosecond);
 
 // --- the draws of the game's frames, each alone on a cleared screen
 enum class DrawCase { OpaqueFullScreen, AlphaFullScreen, Stretched8x8Alpha, TintedParticles, CachedText };
@@ -239,8 +267,8 @@ SCRUB_BENCH_MAIN({.what = "clear-and-present frame / full frame (picture + 40 sp
                   .ours = "BM_FullFrame",
                   .goal = 0.1},
                  {.what = "erase frame, whole-texture upload vs dirty-rect upload",
-                  .naive = "BM_EraseFrameWholeUpload",
-                  .ours = "BM_EraseFrameDirtyRect",
+                  .naive = "BM_EraseUploadWhole",
+                  .ours = "BM_EraseUploadDirtyRect",
                   .goal = 1.15},
                  {.what = "picture blend, sse2 vs avx2",
                   .naive = "BM_BlendRows/sse2",

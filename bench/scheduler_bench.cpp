@@ -112,7 +112,10 @@ void BM_CancelByName_Indexed(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CancelByName_Indexed);
+// Each iteration schedules and drains 10,000 calls outside the timing; a
+// fixed count keeps that from filling minutes of untimed set-up.
+constexpr int kCancelIterations = 400;
+BENCHMARK(BM_CancelByName_Indexed)->Iterations(kCancelIterations);
 
 void BM_CancelByName_LinearScan(benchmark::State& state) {
     CallWorld w;
@@ -131,7 +134,7 @@ void BM_CancelByName_LinearScan(benchmark::State& state) {
         benchmark::DoNotOptimize(calls.data());
     }
 }
-BENCHMARK(BM_CancelByName_LinearScan);
+BENCHMARK(BM_CancelByName_LinearScan)->Iterations(kCancelIterations);
 
 void BM_FrameStep_2000Tweens(benchmark::State& state) {
     engine::World world;

@@ -19,6 +19,7 @@
 #include "engine/backend/web/WebCanvas.h"
 #include "engine/backend/web/WebHaptics.h"
 #include "engine/backend/web/WebInput.h"
+#include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -43,7 +44,7 @@ EM_JS(int, scrub_page_online, (), {
 });
 
 EM_JS(void, scrub_page_state, (const char* state, const char* error), {
-    const page = window.scrubbly || (window.scrubbly = {state: 'loading', error: "", log: [], frameMs: []});
+    const page = window.scrubbly;
     page.state = UTF8ToString(state);
     if (error) page.error = UTF8ToString(error);
 });
@@ -175,6 +176,8 @@ void Frame() {
 }  // namespace
 
 int main() {
+    // Everything below reports to it, an early error too.
+    engine::WebPage::EnsureReport();
     engine::WebStorage::Mount(scrub_page_fresh() != 0);
     // 0: the browser's animation frames; false: main returns and the page keeps running.
     emscripten_set_main_loop(Frame, 0, false);

@@ -6,8 +6,9 @@
 //
 // An inline pool has no threads (a browser page without shared memory): work
 // waits in the queue until the owner's loop calls RunQueued, which runs it on
-// the calling thread, a few jobs per frame. The shared pool is inline in
-// builds without threads.
+// the calling thread, a few jobs per frame, or WaitIdle, which runs it all.
+// The shared pool is inline in builds without threads and in simulated-time
+// runs (SetSharedInline).
 #pragma once
 
 #include <condition_variable>

@@ -1,11 +1,16 @@
 #include "sdk/analytics/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "engine/async/WorkerPool.h"
 #include "engine/core/MainThreadQueue.h"
@@ -54,14 +59,48 @@ CheckInput ReadInput() {
     return in;
 }
 
+constexpr std::string_view kProbePrefix = ".analytics_probe_";
+
+// Probe files that an earlier process left behind: it ended (the game ends
+// with _Exit, never waiting for a check) between writing and removing one.
+void RemoveLeftoverProbes(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(kProbePrefix) && it->is_regular_file(ec)) leftovers.push_back(it->path());
+    }
+    for (const auto& file : leftovers) std::filesystem::remove(file, ec);
+}
+
+// Writes two bytes to a file without a name in the folder: nothing is left
+// behind, however the process ends. False where the system has no such files.
+bool WritesUnnamedFile(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, "ok", 2) == 2;
+    ::close(fd);
+    return ok;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
 // Writes and removes a probe file: the folder must take new files.
 bool Writable(const std::filesystem::path& folder) {
     std::error_code ec;
     if (folder.empty()) return false;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) return false;
+    RemoveLeftoverProbes(folder);
+    if (WritesUnnamedFile(folder)) return true;
+    // A named probe, unique to this process and check, in case another
+    // process shares the folder.
     static std::atomic<unsigned> counter{0};
-    auto probe = folder / (".analytics_probe_" + std::to_string(counter++));
+    auto probe =
+        folder / (std::string(kProbePrefix) + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         if (!out) return false;

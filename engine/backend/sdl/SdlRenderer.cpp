@@ -30,16 +30,20 @@ SDL_FRect SdlRenderer::ToSdl(Rect s) {
     return {s.x, static_cast<float>(Screen::height) - s.y - s.h, s.w, s.h};
 }
 
+SDL_Rect SdlRenderer::ClipPixels(const Rect& screenClip) {
+    SDL_FRect f = ToSdl(screenClip);
+    return {static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
+            static_cast<int>(std::ceil(f.x + f.w) - std::floor(f.x)),
+            static_cast<int>(std::ceil(f.y + f.h) - std::floor(f.y))};
+}
+
 void SdlRenderer::SetClip(const std::optional<Rect>& screenClip) {
     if (!screenClip) {
         if (_clipOn) SDL_RenderSetClipRect(_renderer, nullptr);
         _clipOn = false;
         return;
     }
-    SDL_FRect f = ToSdl(*screenClip);
-    SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
-               static_cast<int>(std::ceil(f.x + f.w) - std::floor(f.x)),
-               static_cast<int>(std::ceil(f.y + f.h) - std::floor(f.y))};
+    const SDL_Rect r = ClipPixels(*screenClip);
     if (_clipOn && SDL_RectEquals(&r, &_clip)) return;
     SDL_RenderSetClipRect(_renderer, &r);
     _clip = r;
@@ -89,6 +93,7 @@ void SdlRenderer::Draw(const RenderList& list, const Camera* camera, Color backg
     for (size_t i = 0; i < items.size(); ++i) {
         Placed& p = _placed[i];
         p.visible = Place(items[i], camera, p);
+        p.ownSize = p.visible && OwnSizeDirect(items[i], p);
         if (p.visible && CoversScreen(items[i], p)) {
             start = i;
             covered = true;
@@ -105,12 +110,72 @@ void SdlRenderer::Draw(const RenderList& list, const Camera* camera, Color backg
         const Placed& p = _placed[i];
         if (!p.visible) continue;
         SetClip(p.clip);
+        _holesOn = p.ownSize && FindHoles(list, i);
         if (items[i].kind == DrawItem::Kind::Quad)
             DrawQuad(items[i], p);
         else
             DrawText(items[i], p.dest);
+        _holesOn = false;
     }
     SetClip(std::nullopt);
+}
+
+bool SdlRenderer::DirectTarget() const {
+    return _target && _directBlending && _target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+           !SDL_GetRenderTarget(_renderer);
+}
+
+bool SdlRenderer::OwnSizeDirect(const DrawItem& item, Placed& p) const {
+    // The conditions under which DrawQuad blends or copies the picture
+    // straight in at its own size, untinted.
+    if (item.kind != DrawItem::Kind::Quad || !item.texture || !p.entry || p.entry->uniform || item.flipX ||
+        item.flipY || !DirectTarget())
+        return false;
+    const Color& c = item.color;
+    if (ToByte(c.r) != 255 || ToByte(c.g) != 255 || ToByte(c.b) != 255 || ToByte(c.a) != 255) return false;
+    const SDL_FRect& d = p.dest;
+    if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
+    const RectInt& source = item.source;
+    if (!(RectInt::Intersect(source, {0, 0, item.texture->width(), item.texture->height()}) == source))
+        return false;
+    p.area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+    if (p.area.w != source.w || p.area.h != source.h) return false;
+    SDL_Rect bounds{0, 0, _target->w, _target->h};
+    if (p.clip) {
+        const SDL_Rect clip = ClipPixels(*p.clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {};
+    }
+    if (!SDL_IntersectRect(&p.area, &bounds, &p.shown)) p.shown = {};
+    return true;
+}
+
+bool SdlRenderer::FindHoles(const RenderList& list, size_t below) {
+    // Where a later picture's opaque run covers this one's rows, that part
+    // is drawn over whole: note the widest such run in each row.
+    const auto& items = list.items();
+    const SDL_Rect& mine = _placed[below].shown;
+    if (mine.w <= 0 || mine.h <= 0) return false;
+    bool any = false;
+    for (size_t j = below + 1; j < items.size(); ++j) {
+        const Placed& over = _placed[j];
+        SDL_Rect both;
+        if (!over.ownSize || !SDL_IntersectRect(&mine, &over.shown, &both)) continue;
+        const std::vector<SdlOpaqueRows::Run>* runs = _opaque.Get(*items[j].texture);
+        if (!runs) continue;
+        if (!any) {
+            _holes.assign(static_cast<size_t>(_target->h), {});
+            any = true;
+        }
+        const RectInt& source = items[j].source;
+        for (int y = both.y; y < both.y + both.h; ++y) {
+            const SdlOpaqueRows::Run& run = (*runs)[static_cast<size_t>(source.y + y - over.area.y)];
+            const int begin = std::max(over.area.x + run.begin - source.x, both.x);
+            const int end = std::min(over.area.x + run.end - source.x, both.x + both.w);
+            SdlOpaqueRows::Run& hole = _holes[static_cast<size_t>(y)];
+            if (end - begin > hole.end - hole.begin) hole = {begin, end};
+        }
+    }
+    return any;
 }
 
 void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
@@ -148,9 +213,7 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
 }
 
 bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bounds) const {
-    if (!_target || !_directBlending || _target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        SDL_GetRenderTarget(_renderer))
-        return false;
+    if (!DirectTarget()) return false;
     if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
     // SDL's software renderer cuts the destination down to whole pixels.
     area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
@@ -173,19 +236,36 @@ bool SdlRenderer::DrawDirect(const DrawItem& item, const Placed& p, SDL_Color ti
 
     const bool opaque = p.entry->opaque && tint.a == 255;
     if (area.w == source.w && area.h == source.h) {
-        // At its own size a copy is a plain per-pixel blend, or for an
-        // opaque picture SDL's unblended copy of its ARGB words.
+        // At its own size a copy is a plain per-pixel blend; an opaque
+        // picture's pixels all take the blend's copying path, which leaves
+        // SDL's unblended copy of its ARGB words.
         if (!untinted) return false;
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
         SDL_RenderFlush(_renderer);  // what SDL has queued lies underneath
         if (SDL_MUSTLOCK(_target) && SDL_LockSurface(_target) != 0) return false;
-        const uint8_t* from = texture.PixelAt(source.x + visible.x - area.x, source.y + visible.y - area.y);
-        uint32_t* to = pixels + static_cast<size_t>(visible.y) * stride + visible.x;
-        if (opaque)
-            SdlTextureCache::Convert(from, texture.width(), to, stride, visible.w, visible.h);
-        else
-            BlendRgbaOntoArgb(from, texture.width(), to, stride, visible.w, visible.h);
+        auto draw = [&](int x, int y, int w, int h) {
+            const uint8_t* from = texture.PixelAt(source.x + x - area.x, source.y + y - area.y);
+            BlendRgbaOntoArgb(from, texture.width(), pixels + static_cast<size_t>(y) * stride + x, stride, w,
+                              h);
+        };
+        if (!_holesOn) {
+            draw(visible.x, visible.y, visible.w, visible.h);
+        } else {
+            // Row by row around what a later opaque picture covers.
+            const int left = visible.x, right = visible.x + visible.w;
+            for (int y = visible.y; y < visible.y + visible.h; ++y) {
+                const SdlOpaqueRows::Run& hole = _holes[static_cast<size_t>(y)];
+                const int begin = std::clamp(hole.begin, left, right),
+                          end = std::clamp(hole.end, left, right);
+                if (begin >= end) {
+                    draw(left, y, right - left, 1);
+                    continue;
+                }
+                if (begin > left) draw(left, y, begin - left, 1);
+                if (end < right) draw(end, y, right - end, 1);
+            }
+        }
         if (SDL_MUSTLOCK(_target)) SDL_UnlockSurface(_target);
         return true;
     }
@@ -257,6 +337,7 @@ void SdlRenderer::EndFrame() {
     _textures.Sweep();
     _text.EndFrame();
     _stretched.EndFrame();
+    _opaque.EndFrame();
 }
 
 }  // namespace engine

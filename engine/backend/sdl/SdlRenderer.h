@@ -12,13 +12,17 @@
 // ones and pictures cut by the screen edge or a clip while stretched go
 // through SDL, which alone then needs an SDL copy of the picture (the texture
 // cache is lazy). See-through filled rectangles (the fade, the shade behind
-// panels) are blended in likewise.
+// panels) are blended in likewise. A picture drawn straight in at its own
+// size skips, row by row, what a later such picture's opaque run covers
+// (SdlOpaqueRows): the background under a window is not copied to be
+// covered at once.
 #pragma once
 
 #include <SDL.h>
 
 #include <vector>
 
+#include "engine/backend/sdl/SdlOpaqueRows.h"
 #include "engine/backend/sdl/SdlStretchCache.h"
 #include "engine/backend/sdl/SdlTextCache.h"
 #include "engine/backend/sdl/SdlTextureCache.h"
@@ -56,6 +60,11 @@ class SdlRenderer {
         SDL_FRect dest{};
         std::optional<Rect> clip;                 // screen pixels
         SdlTextureCache::Entry* entry = nullptr;  // the picture's properties and SDL copy
+        // Drawn straight in at its own size (OwnSizeDirect): its whole-pixel
+        // area and the part of it inside the screen and the clip.
+        bool ownSize = false;
+        SDL_Rect area{};
+        SDL_Rect shown{};
     };
     bool Place(const DrawItem& item, const Camera* camera, Placed& out);
     static bool CoversScreen(const DrawItem& item, const Placed& p);
@@ -66,6 +75,12 @@ class SdlRenderer {
     // The whole-pixel area SDL would draw and the part of the target open to
     // it (empty when clipped away); false when drawing directly is off.
     bool DirectArea(const SDL_FRect& dest, SDL_Rect& area, SDL_Rect& bounds) const;
+    bool DirectTarget() const;
+    bool OwnSizeDirect(const DrawItem& item, Placed& p) const;
+    // Fills _holes for the item at `below` from the opaque runs of the
+    // own-size pictures drawn after it; false when none covers it.
+    bool FindHoles(const RenderList& list, size_t below);
+    static SDL_Rect ClipPixels(const Rect& screenClip);
     void DrawText(const DrawItem& item, const SDL_FRect& dest);
     void SetClip(const std::optional<Rect>& screenClip);
 
@@ -75,6 +90,10 @@ class SdlRenderer {
     SdlTextureCache _textures;
     SdlTextCache _text;
     SdlStretchCache _stretched;
+    SdlOpaqueRows _opaque;
+    // Per target row, the part the current item need not draw.
+    std::vector<SdlOpaqueRows::Run> _holes;
+    bool _holesOn = false;
     std::vector<Placed> _placed;
     bool _clipOn = false;
     SDL_Rect _clip{};

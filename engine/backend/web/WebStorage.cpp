@@ -2,10 +2,12 @@
 
 #include <emscripten.h>
 
+#include "engine/backend/web/WebPage.h"
+
 // clang-format off
 EM_JS(void, scrub_storage_mount, (int fresh), {
     const W = Module.scrubWeb || (Module.scrubWeb = {});
-    const page = window.scrubbly || (window.scrubbly = {state: 'loading', error: "", log: [], frameMs: []});
+    const page = window.scrubbly;
     page.flushed = page.flushed || 0;
     page.readFile = (path) => {
         try {
@@ -80,6 +82,7 @@ EM_JS(void, scrub_storage_flush, (), {
 namespace engine {
 
 void WebStorage::Mount(bool fresh) {
+    WebPage::EnsureReport();
     scrub_storage_mount(fresh ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 // every frame is drawn twice, once each way, and compared whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -143,6 +144,71 @@ TEST(DirectBlend, LeavesTheBytesOfSdlsBlitter) {
     solid->MarkDirty(3, 4, 1, 1);
     frames.FreshSdl();
     ExpectSameBytes(frames.Draw(list));
+}
+
+// A mostly opaque picture: see-through rounded corners, a soft edge, and a
+// see-through window in some rows, so its rows' opaque runs differ.
+std::shared_ptr<engine::Texture> Panel(int w, int h) {
+    auto t = std::make_shared<engine::Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = t->PixelAt(x, y);
+            p[0] = static_cast<uint8_t>(x * 3), p[1] = static_cast<uint8_t>(y * 5), p[2] = 90;
+            const int cx = std::min(x, w - 1 - x), cy = std::min(y, h - 1 - y);
+            const int corner = cx < 12 && cy < 12 ? (12 - cx) * (12 - cx) + (12 - cy) * (12 - cy) : 0;
+            p[3] = corner > 144 ? 0 : cx == 0 || cy == 0 ? 128 : 255;
+            if (y > h / 3 && y < h / 2 && x > w / 4 && x < w / 2)
+                p[3] = static_cast<uint8_t>(x % 2 ? 0 : 200);
+        }
+    return t;
+}
+
+// What lies under a later opaque picture is not drawn; the frame is the same.
+TEST(DirectBlend, PicturesUnderOpaqueOnesLeaveTheBytesOfSdlsBlitter) {
+    auto under = AlphaRamp(540, 960);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) under->PixelAt(x, y)[3] = static_cast<uint8_t>(x % 3 ? 255 : y);
+    auto ramp = AlphaRamp(259, 67);
+    auto panel = Panel(200, 150);
+    auto solid = std::make_shared<engine::Texture>(100, 80);
+    solid->Fill({0.3f, 0.7f, 0.2f, 1});
+    for (int y = 0; y < 80; ++y) solid->PixelAt(y, y)[0] = static_cast<uint8_t>(y);  // not one colour
+    engine::RenderList list;
+    list.Add(Screen(under, {0, 0, 540, 960}));
+    list.Add(Screen(ramp, {60, 300, 259, 67}));
+    list.Add(Screen(ramp, {50, 250, 300, 100}));  // stretched: drawn whole under the panel
+    list.Add(Screen(nullptr, {70, 260, 100, 100}, {}, {0.9f, 0.5f, 0.1f, 0.35f}));
+    DrawItem text;
+    text.kind = DrawItem::Kind::Text;
+    text.space = DrawItem::Space::Screen;
+    text.text = "Level 1";
+    text.fontSize = 40;
+    text.dest = {90, 300, 300, 60};
+    text.color = {1, 1, 1, 1};
+    list.Add(std::move(text));
+    // Over all of that at fractional places: whole, a part of it, clipped,
+    // over the screen's edges, tinted (then it covers nothing), and opaque.
+    list.Add(Screen(panel, {80.5f, 280.3f, 200, 150}));
+    DrawItem part = Screen(panel, {150, 320, 120, 100}, {60, 10, 120, 100});
+    part.clip = engine::Rect{160, 330, 200, 200};
+    list.Add(std::move(part));
+    list.Add(Screen(panel, {-50, 880, 200, 150}));
+    list.Add(Screen(panel, {420, -40, 200, 150}));
+    list.Add(Screen(panel, {200, 600, 200, 150}, {}, {1, 1, 1, 0.9f}));
+    list.Add(Screen(solid, {400.7f, 100.2f, 100, 80}));
+    list.Add(Screen(solid, {230, 610, 100, 80}));  // over the faded panel
+    BothWays frames;
+    // The first frame draws everything; pictures are looked at from the next.
+    for (int frame = 0; frame < 3; ++frame) ExpectSameBytes(frames.Draw(list));
+
+    // Changed, the panel's old runs must not hide what now shows through it.
+    for (int y = 20; y < 130; ++y)
+        for (int x = 90; x < 110; ++x) panel->PixelAt(x, y)[3] = static_cast<uint8_t>(y);
+    panel->MarkDirty(90, 20, 20, 110);
+    for (int frame = 0; frame < 2; ++frame) {
+        frames.FreshSdl();
+        ExpectSameBytes(frames.Draw(list));
+    }
 }
 
 // The real level-1 picture: the clean window, its dirt half wiped, the sponge, the UI.

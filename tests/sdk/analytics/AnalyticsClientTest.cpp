@@ -2,6 +2,7 @@
 // and the durable events file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,23 @@ TEST_F(AnalyticsClient, AsynchronousCheckAnswersOnTheMainThreadDuringAFrame) {
     ASSERT_TRUE(tw.RunUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, Status::Available);
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
+}
+
+TEST_F(AnalyticsClient, TheCheckLeavesNoProbeFileAndClearsTheOnesAnEndedRunLeft) {
+    // What a process that ended during a check leaves, beside the game's own files.
+    const auto data = _dir / "data";
+    std::filesystem::create_directories(data / ".analytics_probe_dir");
+    for (const char* name : {".analytics_probe_0", ".analytics_probe_4242_3", "analytics_events.jsonl",
+                             "settings.dat", ".analytics_probe"})
+        std::ofstream(data / name) << "x";
+    EXPECT_EQ(App::CheckDependencies(), Status::Available);
+    EXPECT_EQ(App::CheckDependencies(), Status::Available);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".analytics_probe", ".analytics_probe_dir",
+                                              "analytics_events.jsonl", "settings.dat"}));
 }
 
 TEST_F(AnalyticsClient, StatusesHavePrintableNames) {
