@@ -1,8 +1,16 @@
 #include "engine/core/Input.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 
 namespace engine {
+
+Vec2 Screen::FromTopLeft(float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(width - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(height - 1));
+    return {x, static_cast<float>(height) - y};
+}
 
 void InputState::QueueDown(Vec2 p) {
     _queue.push_back({Raw::Kind::Down, p});

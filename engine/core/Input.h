@@ -16,6 +16,11 @@ namespace engine {
 struct Screen {
     static constexpr int width = 540;
     static constexpr int height = 960;
+    // A logical pixel counted from the top-left corner (as windows and pages
+    // report them) as a screen position, kept on the screen: a finger never
+    // leaves it, so neither does the pointer (a tool dragged off the edge,
+    // or a mouse held outside the window, stays in reach).
+    static Vec2 FromTopLeft(float x, float y);
 };
 
 class InputState {

@@ -9,6 +9,7 @@
 
 namespace engine::bigbuffer {
 
+#ifdef SCRUB_HUGE_PAGES
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this a huge page would waste more than a quarter of itself.
@@ -18,6 +19,7 @@ std::size_t Rounded(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 }  // namespace
+#endif
 
 bool TakesHugePages([[maybe_unused]] std::size_t bytes) {
 #ifdef SCRUB_HUGE_PAGES
@@ -50,7 +52,7 @@ void* Allocate(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void Free(void* p, std::size_t bytes) {
+void Free(void* p, [[maybe_unused]] std::size_t bytes) {
     if (!p) return;
 #ifdef SCRUB_HUGE_PAGES
     if (TakesHugePages(bytes)) {

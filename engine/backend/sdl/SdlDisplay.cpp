@@ -1,6 +1,5 @@
 #include "engine/backend/sdl/SdlDisplay.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Input.h"
@@ -81,20 +80,11 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
     return true;
 }
 
-Vec2 SdlDisplay::LogicalToScreen(float x, float y) const {
-    // While the button is held SDL keeps reporting the mouse beyond the
-    // window and in the letterbox bars; a finger never leaves the screen, so
-    // neither does the pointer (a tool dragged off the edge stays in reach).
-    x = std::clamp(x, 0.0f, static_cast<float>(Screen::width - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(Screen::height - 1));
-    return {x, static_cast<float>(Screen::height) - y};
-}
-
 Vec2 SdlDisplay::WindowToScreen(float windowX, float windowY) const {
-    if (!_window) return LogicalToScreen(windowX, windowY);
+    if (!_window) return Screen::FromTopLeft(windowX, windowY);
     float lx = windowX, ly = windowY;
     SDL_RenderWindowToLogical(_renderer, static_cast<int>(windowX), static_cast<int>(windowY), &lx, &ly);
-    return LogicalToScreen(lx, ly);
+    return Screen::FromTopLeft(lx, ly);
 }
 
 void SdlDisplay::HandleFocus(World& world, bool focused) {
@@ -115,17 +105,17 @@ bool SdlDisplay::PumpEvents(World& world) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.QueueDown(
-                        LogicalToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                        Screen::FromTopLeft(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.QueueUp(
-                        LogicalToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                        Screen::FromTopLeft(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
                     input.QueueMove(
-                        LogicalToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                        Screen::FromTopLeft(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

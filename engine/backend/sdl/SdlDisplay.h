@@ -63,7 +63,6 @@ class SdlDisplay {
 
   private:
     void HandleFocus(World& world, bool focused);
-    Vec2 LogicalToScreen(float x, float y) const;
 
     bool _headless = false;
     bool _ownsVideo = false;

@@ -133,13 +133,10 @@ bool SdlRenderer::OwnSizeDirect(const DrawItem& item, Placed& p) const {
         return false;
     const Color& c = item.color;
     if (ToByte(c.r) != 255 || ToByte(c.g) != 255 || ToByte(c.b) != 255 || ToByte(c.a) != 255) return false;
-    const SDL_FRect& d = p.dest;
-    if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
     const RectInt& source = item.source;
     if (!(RectInt::Intersect(source, {0, 0, item.texture->width(), item.texture->height()}) == source))
         return false;
-    p.area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
-    if (p.area.w != source.w || p.area.h != source.h) return false;
+    if (!WholePixels(p.dest, p.area) || p.area.w != source.w || p.area.h != source.h) return false;
     SDL_Rect bounds{0, 0, _target->w, _target->h};
     if (p.clip) {
         const SDL_Rect clip = ClipPixels(*p.clip);
@@ -212,12 +209,15 @@ void SdlRenderer::DrawQuad(const DrawItem& item, const Placed& p) {
         SDL_RenderCopyF(_renderer, t, &src, &p.dest);
 }
 
-bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bounds) const {
-    if (!DirectTarget()) return false;
+bool SdlRenderer::WholePixels(const SDL_FRect& d, SDL_Rect& area) {
     if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f && d.w < 1e6f && d.h < 1e6f)) return false;
     // SDL's software renderer cuts the destination down to whole pixels.
     area = {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
-    if (area.w <= 0 || area.h <= 0) return false;
+    return area.w > 0 && area.h > 0;
+}
+
+bool SdlRenderer::DirectArea(const SDL_FRect& d, SDL_Rect& area, SDL_Rect& bounds) const {
+    if (!DirectTarget() || !WholePixels(d, area)) return false;
     bounds = {0, 0, _target->w, _target->h};
     if (_clipOn && !SDL_IntersectRect(&bounds, &_clip, &bounds)) bounds = {};
     return true;

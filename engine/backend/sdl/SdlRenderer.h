@@ -72,6 +72,9 @@ class SdlRenderer {
     // Draws a picture onto the software target; false leaves it to SDL.
     bool DrawDirect(const DrawItem& item, const Placed& p, SDL_Color tint);
     bool FillDirect(const Placed& p, SDL_Color fill);
+    // The whole-pixel area SDL would draw `dest` on; false when it is empty
+    // or too far out to be drawn.
+    static bool WholePixels(const SDL_FRect& dest, SDL_Rect& area);
     // The whole-pixel area SDL would draw and the part of the target open to
     // it (empty when clipped away); false when drawing directly is off.
     bool DirectArea(const SDL_FRect& dest, SDL_Rect& area, SDL_Rect& bounds) const;

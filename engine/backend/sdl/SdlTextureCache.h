@@ -75,17 +75,19 @@ class SdlTextureCache {
     uint64_t uploadedPixels() const { return _uploadedPixels; }
     void ResetStats() { _uploadedPixels = 0; }
 
-    // Converts a w x h block of RGBA bytes (rows `srcStride` pixels apart)
-    // to ARGB words (rows `dstStride` words apart); with a null `dst` it
-    // only reads. Returns the block's properties as an upload notes them.
+    // What a block of pixels is, as an upload notes it.
     struct Properties {
         bool opaque = false;
         bool uniform = false;
         SDL_Color first{};
     };
-    static Properties Convert(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h);
 
   private:
+    // Converts a w x h block of RGBA bytes (rows `srcStride` pixels apart)
+    // to ARGB words (rows `dstStride` words apart); with a null `dst` it
+    // only reads. Returns the block's properties.
+    static Properties Convert(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride, int w, int h);
+
     bool Create(Entry& entry, const Texture& texture);
     // Notes the properties of `r`, freshly when it is the whole picture.
     static void Apply(Entry& entry, const Texture& texture, RectInt r, const Properties& p);

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
 
@@ -68,13 +66,6 @@ namespace engine {
 
 namespace {
 enum Kind { kDown = 0, kMove = 1, kUp = 2, kFocus = 3 };
-
-// A finger never leaves the screen, so neither does the pointer.
-Vec2 LogicalToScreen(float x, float y) {
-    x = std::clamp(x, 0.0f, static_cast<float>(Screen::width - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(Screen::height - 1));
-    return {x, static_cast<float>(Screen::height) - y};
-}
 }  // namespace
 
 WebInput::WebInput() {
@@ -99,7 +90,7 @@ void WebInput::Pump(World& world) {
                 HandleFocus(world, e[1] != 0);
                 continue;
             }
-            const Vec2 p = LogicalToScreen(e[1], e[2]);
+            const Vec2 p = Screen::FromTopLeft(e[1], e[2]);
             if (kind == kDown) input.QueueDown(p);
             if (kind == kMove) input.QueueMove(p);
             if (kind == kUp) input.QueueUp(p);
