@@ -1,9 +1,12 @@
 // The shipped levels played the way a person plays them, in process on the
 // test backend: a finger that moves at a few hundred pixels a second, wipes
-// in loose rows about 55 px apart, lifts, comes back for the patches it can
-// still see, and taps things a few pixels off their centre. Each level must
-// end within a frame budget. The autoplay's dense zigzags would still finish
-// a level whose threshold or brush only a real player would find too harsh.
+// in loose rows spaced by the trail its tool leaves (one and a half brush
+// radii), lifts, comes back for the patches it can still see, and taps
+// things a few pixels off their centre. A level must end as a player expects
+// once it looks clean: within 20 seconds of game time and with at most two
+// touch-up rounds (visits to a picture after its first wipe). The autoplay's
+// dense zigzags would still finish a level whose threshold or brush only a
+// real player would find too harsh; a brush far too small fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,10 +46,11 @@ using engine::Vec3;
 using engine::test::TestWorld;
 
 constexpr float kSpeed = 360;          // finger speed, screen px per second
-constexpr float kRowGap = 55;          // distance between the rows of a loose wipe
+constexpr float kRowGap = 1.5f;        // brush radii between the rows of a loose wipe
 constexpr float kCell = 40;            // size of the patches a player looks at for touch-ups
 constexpr float kJitter = 4;           // how far off centre a tap lands
-constexpr int kLevelBudget = 60 * 60;  // frames from the level's start to its end: a minute
+constexpr int kLevelBudget = 20 * 60;  // frames from the level's start to its end: 20 seconds
+constexpr int kMostTouchUps = 2;       // rounds over what is left after the first wipe
 
 bool Shown(const engine::GameObject* g) {
     return g && !g->IsDestroyed() && g->activeInHierarchy();
@@ -132,6 +136,12 @@ ScreenBox BoxOf(const engine::Bounds& b) {
     return {{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
 }
 
+// The brush radius in screen pixels.
+float BrushOnScreen(const engine::ErasableSprite& card) {
+    const Vec3 at = card.transform().position();
+    return std::fabs(ToScreen(at + Vec3{card.brushRadius, 0, 0}).x - ToScreen(at).x);
+}
+
 // The centres of the patches of a picture that still show what the activity
 // wants gone: intact dirt when erasing, bare spots when restoring. A patch
 // counts when a tenth of what it shows is left.
@@ -168,6 +178,7 @@ class Player {
     Player(TestWorld& tw, unsigned seed) : finger(tw, seed), _tw(tw) {}
 
     Finger finger;
+    int touchUps = 0;  // visits to a picture after its first wipe
 
     UiManager* ui() const { return UiManager::Instance.Get(); }
 
@@ -203,7 +214,8 @@ class Player {
         return FramesUntil([this] { return LevelLive() && !Covered(); }, 30);
     }
 
-    // Plays until a level-complete screen shows or the budget is spent.
+    // Plays until a level-complete screen shows or the budget is spent (an
+    // action under way is finished first); levelFrames says how long it took.
     bool PlayLevel() {
         const int start = finger.frames;
         while (!LevelEnded() && finger.frames - start < kLevelBudget) {
@@ -214,10 +226,13 @@ class Player {
             if (Choose() || UseTool() || TapDirt()) continue;
             finger.Frame();  // an activity is animating; look again
         }
+        levelFrames = finger.frames - start;
         return LevelEnded();
     }
+    // Ended within the time and the touch-ups a player gives a level.
+    bool Fair() const { return LevelEnded() && levelFrames <= kLevelBudget && touchUps <= kMostTouchUps; }
 
-    int framesUsed() const { return finger.frames; }
+    int levelFrames = 0;
 
     engine::GameObject* level() const { return LevelManager::Instance->currentLevel().Get(); }
 
@@ -264,11 +279,13 @@ class Player {
         if (!card) return false;
         const bool restoring = masking->maskingType == MaskingController::MaskingType::Restore;
         int& visits = _visits[card];
+        if (visits > 0) ++touchUps;
         finger.Down(ToScreen(tool->transform().position()) + finger.Off());
         if (visits++ == 0) {
             const ScreenBox box = BoxOf(card->bounds());
+            const float gap = kRowGap * BrushOnScreen(*card);
             bool right = true;
-            for (float y = box.max.y - kRowGap / 2; y > box.min.y; y -= kRowGap, right = !right) {
+            for (float y = box.max.y - gap / 2; y > box.min.y; y -= gap, right = !right) {
                 const float x0 = box.min.x + 15, x1 = box.max.x - 15;
                 finger.MoveTo(Vec2{right ? x0 : x1, y} + finger.Off());
                 finger.MoveTo(Vec2{right ? x1 : x0, y} + finger.Off());
@@ -342,10 +359,12 @@ TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
     Player player(tw, 1000u + index);
     ASSERT_TRUE(player.StartLevel()) << "level " << index + 1 << " did not start from the menu";
     ASSERT_EQ(LevelManager::Instance->currentLevelIndex(), index);
-    const int before = player.framesUsed();
-    EXPECT_TRUE(player.PlayLevel()) << "level " << index + 1 << " still going after " << kLevelBudget
-                                    << " frames of play by hand";
-    RecordProperty("frames", player.framesUsed() - before);
+    EXPECT_TRUE(player.PlayLevel()) << "level " << index + 1 << " still going after " << kLevelBudget / 60
+                                    << " s of play by hand";
+    EXPECT_LE(player.levelFrames, kLevelBudget) << "level " << index + 1;
+    EXPECT_LE(player.touchUps, kMostTouchUps) << "level " << index + 1;
+    RecordProperty("frames", player.levelFrames);
+    RecordProperty("touchUps", player.touchUps);
     engine::PlayerPrefs::DeleteAll();
 }
 
@@ -353,6 +372,26 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, ShippedL
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param + 1);
                          });
+
+// The same finger with a brush a quarter of the authored size, on an erase
+// and a restore level: it must not get through as if the brush were fair.
+TEST(PlayByHandSmallBrush, ABrushFarTooSmallDoesNotClearALevelInTime) {
+    for (int index : {0, 2}) {
+        SCOPED_TRACE("level " + std::to_string(index + 1));
+        buildtest::TempDir data("by-hand-small-" + std::to_string(index));
+        TestWorld tw;
+        buildtest::StartBuild(tw, data.path, index);
+        Player player(tw, 1000u + index);
+        ASSERT_TRUE(player.StartLevel());
+        auto cards = player.level()->GetComponentsInChildren<engine::ErasableSprite>();
+        ASSERT_FALSE(cards.empty());
+        for (engine::ErasableSprite* card : cards) card->brushRadius /= 4;
+        player.PlayLevel();
+        EXPECT_FALSE(player.Fair()) << "cleared in " << player.levelFrames << " frames with "
+                                    << player.touchUps << " touch-ups";
+        engine::PlayerPrefs::DeleteAll();
+    }
+}
 
 // The settings panel open over the plate: a tap on its Music button where a
 // crumb lies underneath switches the music and leaves the crumb alone; once
