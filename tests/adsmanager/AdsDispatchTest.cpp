@@ -224,7 +224,7 @@ TEST_F(Dispatch, BannerRequestsReachEveryAdapterAndOnlyTheBoundOneActs) {
     EXPECT_EQ(fired, std::vector<std::string>{"complete:banner"});
     // One line per adapter, also for the one that ignored the request.
     EXPECT_EQ(w.tw().log().Count("AdsManager : Showing Banner Ad... "), 2);
-    EXPECT_TRUE(w.tw().log().Contains("AdsManager : Showing Banner Ad... adstest::FakeAdsProvider"));
+    EXPECT_TRUE(w.tw().log().Contains("AdsManager : Showing Banner Ad... FakeAdsProvider"));
 
     ads->HideBanner();
     ads->ShowHideBanner();
@@ -252,7 +252,7 @@ TEST_P(LoadBanner, LoadsEveryOtherAdapterUnderAutomaticBannersOnly) {
     ads->LoadBannerAd(c.leaveOutAdmob ? static_cast<IAdsProvider*>(&admob) : nullptr);
     EXPECT_EQ(admob.Count("LoadBannerAD"), c.admobLoads);
     EXPECT_EQ(max.Count("LoadBannerAD(ignored)"), c.maxLoads);
-    EXPECT_EQ(w.tw().log().Contains("discarding the banner for  : adstest::FakeAdsProvider"), c.discardLine);
+    EXPECT_EQ(w.tw().log().Contains("discarding the banner for  : FakeAdsProvider"), c.discardLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
