@@ -221,6 +221,7 @@ void AdsManager::InitializingAds() {
             // player still answering when the splash timer fires keeps the
             // question, and no tap meant for it lands on the menu.
             engine::DontDestroyOnLoad(_consentDialogInstance.Get());
+            engine::Log::Info("AdsManager : asking the player's age");
             return;
         case UserConsent::None:
             InitializeAds();

@@ -247,10 +247,13 @@ class Game:
             log = await self.log()
             if "consent stored" in log:
                 return
-            if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
+            if "AdsManager : asking the player's age" in log or time.monotonic() > deadline:
                 break
+            # A page without the remote configuration (the stand-in module) never asks.
+            if "Remote Config: " not in log and await self.page.eval("scrubbly.scene") != "splash":
+                return
             await asyncio.sleep(0.25)
-        # The dialog comes a moment after the remote values; on a slow machine later still.
+        # The dialog takes a moment to draw; on a slow machine longer still.
         for _ in range(4):
             await asyncio.sleep(1)
             await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
