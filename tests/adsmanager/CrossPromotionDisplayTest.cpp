@@ -148,6 +148,17 @@ TEST_F(CrossPromotionDisplayTest, TheBannerShowsOnceAndYieldsToANetworkBanner) {
     EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
 }
 
+// Every listed game installed: the banner is ready with no picture, so the
+// show fails, says why and answers false, leaving the widget down.
+TEST_F(CrossPromotionDisplayTest, TheBannerReadyWithoutAPictureLogsTheFailureAndAnswersFalse) {
+    house._isCrossPromotionBannerReady = true;
+    rig.bottomBanner->gameObject()->SetActive(true);
+    EXPECT_FALSE(house.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(rig.tw().log().ContainsError("CrossPromotion: Exception : no banner picture to show"));
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
+}
+
 TEST_F(CrossPromotionDisplayTest, ANetworkBannerArrivingWhileTheHouseBannerIsUpTakesItsPlace) {
     MakeReady();
     ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
