@@ -382,6 +382,7 @@ TEST(PlayByHandSmallBrush, ABrushFarTooSmallDoesNotClearALevelInTime) {
         buildtest::TempDir data("by-hand-small-" + std::to_string(index));
         TestWorld tw;
         buildtest::StartBuild(tw, data.path, index);
+        buildtest::PutAwayAgeDialog(tw);
         Player player(tw, 1000u + index);
         ASSERT_TRUE(player.StartLevel());
         auto cards = player.level()->GetComponentsInChildren<engine::ErasableSprite>();
