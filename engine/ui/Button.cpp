@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/EventSystem.h"
+
 namespace engine {
 
 void Button::Describe(TypeInfo<Button>& t) {
@@ -10,6 +12,7 @@ void Button::Describe(TypeInfo<Button>& t) {
 
 void Button::Click() {
     onClick.Invoke();
+    EventSystem::ControlUsed(world()).Invoke();
 }
 
 }  // namespace engine

@@ -30,6 +30,9 @@
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
+#include "adsmanager/Runtime/ConsentManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/erase/ErasableSprite.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
@@ -71,10 +74,18 @@ class Finger {
     Finger(TestWorld& tw, unsigned seed) : _tw(tw), _random(seed) {}
 
     int frames = 0;
+    std::function<void()> afterFrame;  // a look at every frame the finger is there for
+    bool released = false;             // the frame just run had the finger lift
 
     void Frame() {
-        _tw.Frame();
+        Idle();
         ++frames;
+    }
+    // A frame that does not count against the budget (waiting for a screen).
+    void Idle() {
+        _tw.Frame();
+        if (afterFrame) afterFrame();
+        released = false;
     }
     void Wait(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
@@ -97,6 +108,7 @@ class Finger {
     }
     void Up() {
         _tw.PointerUp(_at);
+        released = true;
         Frame();
     }
     // A tap a few pixels off the point, held for a few frames like a fingertip.
@@ -199,7 +211,7 @@ class Player {
 
     // Frames (on game time, no waiting for the wall clock) until `pred` holds.
     bool FramesUntil(const std::function<bool()>& pred, double gameSeconds) {
-        for (int i = 0; i < static_cast<int>(gameSeconds * 60) && !pred(); ++i) _tw.Frame();
+        for (int i = 0; i < static_cast<int>(gameSeconds * 60) && !pred(); ++i) finger.Idle();
         return pred();
     }
 
@@ -210,7 +222,7 @@ class Player {
         finger.Wait(0.5);
         engine::Button* play = ButtonFor(ui()->mainMenu.Get(), "OnPlayButtonClick");
         if (!play) return false;
-        finger.Tap(CentreOf(play->gameObject()));
+        TapButton(play);
         return FramesUntil([this] { return LevelLive() && !Covered(); }, 30);
     }
 
@@ -233,6 +245,28 @@ class Player {
     bool Fair() const { return LevelEnded() && levelFrames <= kLevelBudget && touchUps <= kMostTouchUps; }
 
     int levelFrames = 0;
+    int buttonTaps = 0;  // every button the player tapped
+    int itemTaps = 0;    // of them, the selection items
+
+    void TapButton(engine::Button* b) {
+        finger.Tap(CentreOf(b->gameObject()));
+        ++buttonTaps;
+    }
+    // After the level: Continue on a new tool's panel, then Next, each once it is there.
+    bool LeaveLevel() {
+        UiManager* u = ui();
+        if (Shown(u->newToolsUnlock.Get())) {
+            finger.Wait(0.5);
+            TapButton(ButtonFor(u->newToolsUnlock.Get(), "OnContinueButtonClick"));
+        }
+        for (engine::GameObject* screen : {u->levelComplete.Get(), u->levelCompleteNew.Get()}) {
+            if (!Shown(screen)) continue;
+            finger.Wait(0.5);
+            TapButton(ButtonFor(screen, "OnLevelCompleteNextPressed"));
+            return FramesUntil([this] { return LevelLive() && !Covered(); }, 30);
+        }
+        return false;
+    }
 
     engine::GameObject* level() const { return LevelManager::Instance->currentLevel().Get(); }
 
@@ -242,14 +276,15 @@ class Player {
         UiManager* u = ui();
         if (Shown(u->nextButton->gameObject())) {
             finger.Wait(0.4);
-            finger.Tap(CentreOf(u->nextButton->gameObject()));
+            TapButton(u->nextButton.Get());
             return true;
         }
         if (!Shown(u->scrollView.Get())) return false;
         for (ItemsButton* item : u->content->GetComponentsInChildren<ItemsButton>()) {
             if (item->GetButtonType() != ItemsButton::ButtonType::SimpleItem) continue;
             finger.Wait(0.5);
-            finger.Tap(CentreOf(item->gameObject()));
+            TapButton(item->GetButton().Get());
+            ++itemTaps;
             return true;
         }
         return false;
@@ -393,6 +428,189 @@ TEST(PlayByHandSmallBrush, ABrushFarTooSmallDoesNotClearALevelInTime) {
                                     << player.touchUps << " touch-ups";
         engine::PlayerPrefs::DeleteAll();
     }
+}
+
+// What the audio backend was asked, frame by frame, while the finger plays
+// a level from the menu's Play to the next level's first frame.
+class Earwitness {
+  public:
+    explicit Earwitness(Player& player) : _player(player) {
+        engine::Audio::SetBackend(audio);
+        player.finger.afterFrame = [this] { Look(); };
+    }
+    ~Earwitness() {
+        _player.finger.afterFrame = nullptr;
+        engine::Audio::SetBackend(nullptr);
+    }
+
+    std::shared_ptr<engine::RecordingAudioBackend> audio = std::make_shared<engine::RecordingAudioBackend>();
+    std::map<std::string, int> started;  // clip -> voices started
+    bool checkMoments = true;
+
+  private:
+    bool Playing(const std::string& clip) const {
+        for (const auto& v : audio->Playing())
+            if (v.clip == clip) return true;
+        return false;
+    }
+    static bool Dragging(DragController* tool) { return tool->isDragDone && tool->GetDraggingCheck(); }
+
+    void Look() {
+        ++_frame;
+        std::map<std::string, int> now;
+        for (size_t i = _seen; i < audio->voices().size(); ++i) ++now[audio->voices()[i].clip];
+        _seen = audio->voices().size();
+        for (auto& [clip, n] : now) started[clip] += n;
+
+        UiManager* u = _player.ui();
+        const bool complete = u && (Shown(u->levelComplete.Get()) || Shown(u->levelCompleteNew.Get()));
+        const bool unlockPanel = u && Shown(u->newToolsUnlock.Get());
+        bool changed = false, scrubbing = false, moved = false, pushing = false;
+        int64_t sum = 0;
+        engine::GameObject* level =
+            LevelManager::Instance ? LevelManager::Instance->currentLevel().Get() : nullptr;
+        if (level) {
+            for (auto* card : level->GetComponentsInChildren<engine::ErasableSprite>())
+                if (card->mask()) sum += card->mask()->ErasedSum();
+            for (auto* tool : level->GetComponentsInChildren<DragController>()) {
+                if (!Dragging(tool)) continue;
+                if (tool->GetComponent<MaskingController>()) scrubbing = true;
+                if (tool->GetComponent<TriggerObjectChecker>()) {
+                    // Moving along under the finger; the jump under it at the press is no rub.
+                    const Vec3 at = tool->transform().position();
+                    moved = moved || (_pushing && (at - _toolAt).Length() >= 0.5f);
+                    pushing = true;
+                    _toolAt = at;
+                }
+            }
+        }
+        changed = level == _level && sum != _sum;
+        _level = level;
+        _sum = sum;
+        _sinceChange = changed ? 0 : _sinceChange + 1;
+        _sinceMove = moved ? 0 : _sinceMove + 1;
+        _pushing = pushing;
+
+        if (checkMoments) {
+            const std::string at = " at frame " + std::to_string(_frame);
+            EXPECT_EQ(now["sounds/success.wav"], complete && !_complete ? 1 : 0) << "success" << at;
+            EXPECT_EQ(now["sounds/unlock.wav"], unlockPanel && !_unlockPanel ? 1 : 0) << "unlock" << at;
+            if (now["sounds/click.wav"] || now["sounds/pick.wav"]) {
+                EXPECT_TRUE(_player.finger.released) << "a click or pick without a tap" << at;
+            }
+            if (changed && scrubbing) {
+                EXPECT_TRUE(Playing("sounds/scrub.wav")) << "the stroke is silent" << at;
+            }
+            if (Playing("sounds/scrub.wav")) {
+                EXPECT_LE(_sinceChange, 6) << "the scrub outlived the change" << at;
+            }
+            if (moved && pushing) {
+                EXPECT_TRUE(Playing("sounds/rub.wav")) << "the push tool is silent" << at;
+            }
+            if (Playing("sounds/rub.wav")) {
+                EXPECT_LE(_sinceMove, 6) << "the rub outlived the move" << at;
+            }
+            if (_player.finger.released) {
+                EXPECT_FALSE(Playing("sounds/scrub.wav")) << "the scrub outlived the stroke" << at;
+                EXPECT_FALSE(Playing("sounds/rub.wav")) << "the rub outlived the drag" << at;
+            }
+        }
+        _complete = complete;
+        _unlockPanel = unlockPanel;
+    }
+
+    Player& _player;
+    size_t _seen = 0;
+    int _frame = 0;
+    bool _complete = false, _unlockPanel = false;
+    engine::GameObject* _level = nullptr;
+    int64_t _sum = 0;
+    Vec3 _toolAt;
+    bool _pushing = false;
+    int _sinceChange = 100, _sinceMove = 100;
+};
+
+// An erase level (1), a restore level that unlocks a tool (3), a push level
+// (4) and a selection level (6), played with the sound on and with it off.
+// Off, the game's own sounds are not started at all, and what a level's
+// authored sources play (the push whoosh, the dirt pop) the "Sound" group
+// holds at volume 0.
+TEST(PlayByHandSounds, EachSoundComesAtItsMomentAndNoneWithTheSoundOff) {
+    struct Case {
+        int index;
+        const char* loop;  // the tool loop the level must make heard
+        int successes, unlocks;
+    };
+    for (bool soundOn : {true, false}) {
+        for (const Case& c : {Case{0, "sounds/scrub.wav", 1, 0}, Case{2, "sounds/scrub.wav", 1, 1},
+                              Case{3, "sounds/rub.wav", 1, 0}, Case{5, nullptr, 1, 0}}) {
+            SCOPED_TRACE("level " + std::to_string(c.index + 1) + (soundOn ? ", sound on" : ", sound off"));
+            buildtest::TempDir data("by-hand-sounds-" + std::to_string(c.index));
+            TestWorld tw;
+            Player player(tw, 1000u + c.index);
+            Earwitness ear(player);
+            ear.checkMoments = soundOn;
+            buildtest::StartBuild(tw, data.path, c.index);
+            buildtest::PutAwayAgeDialog(tw);
+            if (!soundOn) {
+                // As the settings panel switches it.
+                GameSfxController::Instance->gameSoundSfx = GameSfxController::GameSfxState::Pause;
+                GameSfxController::Instance->ChangeGameSoundState(GameSfxController::GameSfxState::Pause);
+            }
+            ASSERT_TRUE(player.StartLevel());
+            ASSERT_TRUE(player.PlayLevel());
+            ASSERT_TRUE(player.LeaveLevel()) << "the next level did not start";
+            if (!soundOn) {
+                for (const char* own : {"sounds/click.wav", "sounds/pick.wav", "sounds/success.wav",
+                                        "sounds/unlock.wav", "sounds/scrub.wav", "sounds/rub.wav"})
+                    EXPECT_EQ(ear.started[own], 0) << own;
+                for (const auto& v : ear.audio->voices()) {
+                    if (v.clip != "sounds/music_loop.wav") {
+                        EXPECT_EQ(v.volume, 0) << v.clip;
+                    }
+                }
+                engine::PlayerPrefs::DeleteAll();
+                continue;
+            }
+            EXPECT_EQ(ear.started["sounds/click.wav"], player.buttonTaps) << "one click per button";
+            EXPECT_EQ(ear.started["sounds/pick.wav"], player.itemTaps) << "one pick per choice";
+            EXPECT_EQ(ear.started["sounds/success.wav"], c.successes);
+            EXPECT_EQ(ear.started["sounds/unlock.wav"], c.unlocks);
+            if (c.loop) {
+                EXPECT_GT(ear.started[c.loop], 0) << c.loop;
+            }
+            engine::PlayerPrefs::DeleteAll();
+        }
+    }
+}
+
+// The age dialog on the splash: the slider clicks at its press, Continue
+// (live once an age is set) at its tap.
+TEST(PlayByHandSounds, TheAgeDialogsControlsClick) {
+    buildtest::TempDir data("by-hand-age");
+    TestWorld tw;
+    Player player(tw, 3);
+    Earwitness ear(player);
+    ear.checkMoments = false;  // a slider clicks as it is pressed, not at the release
+    buildtest::StartBuild(tw, data.path, 0);
+    auto* consent = tw->FindObjectOfType<ConsentManager>();
+    ASSERT_NE(consent, nullptr);
+    engine::GameObject* window = consent->gameObject()->transform.Find("AgeDialog/Window");
+    ASSERT_NE(window, nullptr);
+    engine::GameObject* slider = window->transform.Find("AgeSlider");
+    ASSERT_NE(slider, nullptr);
+    const engine::Rect track = engine::RectTransform::ScreenRectOf(slider);
+    player.finger.Down({track.x + track.w * 0.6f, track.y + track.h / 2});
+    EXPECT_EQ(ear.started["sounds/click.wav"], 1) << "the slider's press";
+    player.finger.Up();
+    player.finger.Wait(0.3);
+    EXPECT_EQ(ear.started["sounds/click.wav"], 1) << "one click for a press and its release";
+    engine::Button* go = ButtonFor(window, "OnConsentButtonPressed");
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->interactable) << "an age is set";
+    player.TapButton(go);
+    EXPECT_EQ(ear.started["sounds/click.wav"], 2) << "Continue";
+    engine::PlayerPrefs::DeleteAll();
 }
 
 // The settings panel open over the plate: a tap on its Music button where a
