@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ContactSheet.h"
+#include "app/ContentCheck.h"
 #include "app/ContentLocation.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
@@ -87,7 +88,37 @@ class Screenshots {
     std::vector<ContactSheet::Shot> _shots;
 };
 
+// The content folders: --content DIR (with the build's generated pictures),
+// else where ContentLocation finds them; empty, with the reason, when none.
+std::vector<fs::path> ContentRootsFor(const AppOptions& o, std::string* error) {
+    if (!o.contentDir.empty()) {
+        if (!fs::is_directory(o.contentDir)) {
+            *error = "no content folder " + o.contentDir;
+            return {};
+        }
+        return {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
+    }
+    std::vector<std::string> tried;
+    auto roots = ContentLocation::Find(ContentLocation::Environment::Current(), &tried);
+    if (roots.empty()) {
+        std::string where;
+        for (const auto& t : tried) where += (where.empty() ? "" : ", ") + t;
+        *error = "no content folder found (looked in " + where + "); give one with --content DIR";
+    }
+    return roots;
+}
+
 }  // namespace
+
+int App::CheckContent(const AppOptions& o) {
+    std::string error;
+    auto roots = ContentRootsFor(o, &error);
+    if (roots.empty()) return Fail(error);
+    ContentCheck::Result result = ContentCheck::Run(roots);
+    for (const auto& p : result.problems) std::printf("%s\n", p.c_str());
+    std::printf("check-content: %s (%s)\n", result.Summary().c_str(), roots.front().string().c_str());
+    return result.problems.empty() ? 0 : 1;
+}
 
 int App::Run() {
     const AppOptions& o = _options;
@@ -123,18 +154,8 @@ int App::Run() {
     if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
-    if (!o.contentDir.empty()) {
-        if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
-        worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
-    } else {
-        std::vector<std::string> tried;
-        worldOptions.contentRoots = ContentLocation::Find(ContentLocation::Environment::Current(), &tried);
-        if (worldOptions.contentRoots.empty()) {
-            std::string where;
-            for (const auto& t : tried) where += (where.empty() ? "" : ", ") + t;
-            return Fail("no content folder found (looked in " + where + "); give one with --content DIR");
-        }
-    }
+    worldOptions.contentRoots = ContentRootsFor(o, &error);
+    if (worldOptions.contentRoots.empty()) return Fail(error);
     for (const auto& root : worldOptions.contentRoots)
         engine::Log::Debug("scrubbly: content root " + root.string());
     // The world and the display are left for the process's end to free (see
