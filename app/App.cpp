@@ -12,6 +12,7 @@
 #include "app/ContactSheet.h"
 #include "app/ContentCheck.h"
 #include "app/ContentLocation.h"
+#include "app/ContentWatcher.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "app/StartUp.h"
@@ -156,6 +157,16 @@ int App::Run() {
     engine::World::Options worldOptions;
     worldOptions.contentRoots = ContentRootsFor(o, &error);
     if (worldOptions.contentRoots.empty()) return Fail(error);
+    std::unique_ptr<ContentWatcher> contentWatcher;
+    if (o.watch) {
+        ContentWatcher::Options watch;
+        watch.roots = worldOptions.contentRoots;
+        watch.generatedDir = SCRUB_GENERATED_CONTENT_DIR;
+#ifdef SCRUB_BUILD_BIN_DIR
+        watch.pngRepack = fs::path(SCRUB_BUILD_BIN_DIR) / "png_repack";
+#endif
+        contentWatcher = std::make_unique<ContentWatcher>(std::move(watch));
+    }
     for (const auto& root : worldOptions.contentRoots)
         engine::Log::Debug("scrubbly: content root " + root.string());
     // The world and the display are left for the process's end to free (see
@@ -234,6 +245,7 @@ int App::Run() {
             last = now;
         }
         world.Step(dt);
+        if (contentWatcher) contentWatcher->Step(world, wallSeconds());
         report.Step(world, wallSeconds());
         if (world.sceneLoadFailed()) {
             // Nothing would ever replace the missing scene: end with the error.

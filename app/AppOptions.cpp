@@ -75,6 +75,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             ok = flag(o.traceEvents);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help);
+        } else if (name == "--watch") {
+            ok = flag(o.watch);
         } else if (name == "--check-content") {
             ok = flag(o.checkContent);
         } else if (name == "--version") {
@@ -142,6 +144,8 @@ std::string AppOptions::Usage() {
            "  --trace-events     log every event emit and the listeners it reaches\n"
            "  --check-content    load every scene, template and level of the content (--content DIR)\n"
            "                     and list every problem; exit 1 if there is any\n"
+           "  --watch            reload the running level (or scene) when its files change on disk;\n"
+           "                     a change that does not load is logged and shown in a banner\n"
            "  --version          the version and build\n"
            "  --help             this text\n";
 }
