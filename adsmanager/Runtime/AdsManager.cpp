@@ -374,7 +374,8 @@ bool AdsManager::RefuseWithoutAccount() const {
 
 // --- banners
 
-void AdsManager::ShowBanner(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed) {
+void AdsManager::ShowBanner(const AdCallback& onComplete, const AdCallback& onSkipped,
+                            const AdCallback& onFailed) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders()) {
         provider->ShowBannerAd(onComplete, onSkipped, onFailed);
@@ -440,8 +441,8 @@ void AdsManager::HideRectBanner() {
 
 // --- full-screen ads
 
-void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                                  const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                  const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckInterstitialIsAvailable()) {
@@ -450,7 +451,8 @@ void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, A
         }
 }
 
-void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+void AdsManager::ShowStaticInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                        const AdCallback& onFailed,
                                         const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
@@ -460,8 +462,8 @@ void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkip
         }
 }
 
-void AdsManager::ShowRewardAd(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                              const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowRewardAd(const AdCallback& onComplete, const AdCallback& onSkipped,
+                              const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckRewardIsAvailable()) {
