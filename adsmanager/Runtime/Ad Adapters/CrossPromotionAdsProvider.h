@@ -1,7 +1,9 @@
 // The house-ad engine's adapter for the ads facade. It belongs to no
 // network: it forwards to CrossPromotionManager::Instance, which must be
-// live for every operation that forwards. It joins the facade's list last,
-// so a house ad fills only when no network adapter answers first.
+// live for every operation that forwards. It sits on the facade's object;
+// only when the house ads are configured to fill does it join the facade's
+// list, last, so a house ad fills only when no network adapter answers first.
+
 #pragma once
 
 #include "adsmanager/Runtime/IAdsProvider.h"

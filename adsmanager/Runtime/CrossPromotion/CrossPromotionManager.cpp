@@ -117,6 +117,13 @@ CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() 
                 std::string(kPrefix) +
                 "services setting crossPromotion.pictureRetrySeconds is not a non-negative number");
     }
+    if (auto it = section.find("fillWhenNoNetwork"); it != section.end()) {
+        if (it->is_boolean())
+            s.fillWhenNoNetwork = it->get<bool>();
+        else
+            engine::Log::Error(std::string(kPrefix) +
+                               "services setting crossPromotion.fillWhenNoNetwork is not true or false; off");
+    }
     if (auto it = section.find("installedPackages"); it != section.end()) {
         if (it->is_array()) {
             for (const auto& id : *it)
