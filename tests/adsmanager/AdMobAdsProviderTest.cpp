@@ -11,6 +11,7 @@
 #include "adsmanager/Runtime/Ad Adapters/AdMobAdsProvider.h"
 #include "adsmanager/Runtime/AdsManager.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/BannerAd.h"
@@ -196,6 +197,55 @@ TEST_F(AdMobProvider, AppOpenFailuresAreNeverForgottenAndTheIdentifierRotatesOnS
     provider->LoadAppOpenAD();
     Answer(AdMobAdsProvider::kTestAppOpenId, Outcome::Fill(0.1));
     EXPECT_EQ(provider->appOpenTierIndex(), 1);
+}
+
+// Without fill every return to the app used to start one more app-open load
+// and with it one more retry chain without end. Now a focus gain while a load
+// or its retry is pending says the ad is not ready and starts nothing, so the
+// loads follow the one chain's waits (2, 4, 8, 16 s) however often the
+// player comes back; a fill still ends the chain.
+TEST_F(AdMobProvider, FocusGainsWhileAnAppOpenLoadIsPendingStartNoSecondChain) {
+    facade->isSceneSwitchedForAppOpen = true;  // no cold-start show in the way
+    StartUp();
+    auto loads = [&] {
+        return std::count(net->requestedUnits().begin(), net->requestedUnits().end(), "open-a");
+    };
+    auto comeBack = [&] {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+    };
+    // The start-up load and the next four fail: no fill.
+    for (int i = 0; i < 5; ++i) net->Script("open-a", Outcome::Fail(kNoFill, 0.05));
+    const double t0 = tw()->clock().time;
+    auto until = [&](double elapsed) { tw().Advance(t0 + elapsed - tw()->clock().time); };
+    tw().log().Clear();
+    for (double at : {1.0, 5.0, 9.0, 13.0, 17.0}) {
+        until(at);
+        comeBack();
+    }
+    until(32);
+    // The start-up load, then the retries 2, 6, 14 and 30 s after its failure.
+    EXPECT_EQ(loads(), 5);
+    EXPECT_EQ(tw().log().Count("App open ad is not ready yet."), 5);
+    EXPECT_EQ(tw().log().Count("Loading app open ad."), 4) << "only the retries loaded";
+
+    // Offline, likewise: of four returns none loads; the chain's next retry does.
+    engine::Network::SetOverride(engine::Network::Reachability::NotReachable);
+    const auto before = loads();
+    for (double at : {36.0, 40.0, 44.0, 48.0}) {
+        until(at);
+        comeBack();
+    }
+    engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(loads() - before, 1) << "the retry 16 s after the last failure";
+
+    // Once an ad arrives nothing is pending: the next return shows it.
+    net->Script("open-a", Outcome::Fill(0.05));
+    until(64);
+    ASSERT_TRUE(provider->appOpenAd() && provider->appOpenAd()->CanShowAd());
+    comeBack();
+    tw().Frame();
+    EXPECT_EQ(TopCard(), "Ad_AppOpen");
 }
 
 // Every full-screen format clears the gate before it shows; closing gives

@@ -9,6 +9,7 @@
 #include "AdsTestSupport.h"
 #include "adsmanager/Runtime/Ad Adapters/MaxAdsProvider.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/SimNetwork.h"
@@ -580,6 +581,37 @@ TEST_F(MaxAdsProviderTest, AfterTheTimedSwitchAnAppOpenAdWaitsForAFocusGainWithT
     EXPECT_TRUE(Pending(kAppOpen));
     tw().Advance(1.05);
     EXPECT_TRUE(ads->isReadyToShowAppOpen);
+}
+
+// The mediation side of the app-open retries: its SDK keeps one load per ad
+// unit and the adapter has no retry of its own, so returns to the app while
+// a load is pending start nothing, and a failed load is not retried.
+TEST_F(MaxAdsProviderTest, FocusGainsWhileAnAppOpenLoadIsPendingStartNothing) {
+    Start({{"appOpenNetworkType", "Applovin"}});
+    ads->isSceneSwitchedForAppOpen = true;
+    auto loads = [&] {
+        return std::count(net->requestedUnits().begin(), net->requestedUnits().end(), kAppOpen);
+    };
+    ASSERT_TRUE(Pending(kAppOpen));
+    for (int i = 0; i < 5; ++i) {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+        tw().Advance(4);
+    }
+    EXPECT_EQ(loads(), 1);
+    Fail(kAppOpen);
+    tw().Advance(60);
+    EXPECT_EQ(loads(), 1) << "no retry chain";
+    // The next return asks once more, offline as well.
+    engine::Network::SetOverride(engine::Network::Reachability::NotReachable);
+    for (int i = 0; i < 3; ++i) {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+        tw().Advance(4);
+    }
+    engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(loads(), 4) << "one load per return, each failing before the next";
+    EXPECT_FALSE(Pending(kAppOpen));
 }
 
 TEST_F(MaxAdsProviderTest, AFullScreenAdClosingGivesFocusBackWithoutAnAppOpenAd) {
