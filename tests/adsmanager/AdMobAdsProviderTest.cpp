@@ -99,6 +99,16 @@ class AdMobProvider : public ::testing::Test {
         ASSERT_TRUE(c) << control;
         tw().Tap(c->rect.center());
     }
+    // The splash's timed switch and scene hook as the start-up sets them up,
+    // then the SDK start, whose app-open ad arrives before the switch.
+    void ColdStartAdOnTheSplash() {
+        facade->splashSceneSwitch = AdsManager::SplashSceneSwitcher::Enable;
+        facade->Invoke("LoadScene", facade->splashSceneSwitchTime);
+        facade->OnLoadSceneOnAppOpenCloseOnStart.AddListener(
+            [this] { facade->LoadSceneOnAppOpenCloseOnStart(); });
+        StartUp();
+        Answer("open-a", Outcome::Fill(0.5));
+    }
     std::string TopCard() {
         auto view = engine::Overlay::Of(tw().world()).TopCapturing();
         return view ? view->name : "";
@@ -297,12 +307,7 @@ TEST_F(AdMobProvider, GateAroundEveryFullScreenFormat) {
 }
 
 TEST_F(AdMobProvider, ColdStartAppOpenAdBeforeTheSwitchBringsTheMainSceneForward) {
-    facade->splashSceneSwitch = AdsManager::SplashSceneSwitcher::Enable;
-    facade->Invoke("LoadScene", facade->splashSceneSwitchTime);  // the timer of an enabled switch
-    facade->OnLoadSceneOnAppOpenCloseOnStart.AddListener(
-        [this] { facade->LoadSceneOnAppOpenCloseOnStart(); });
-    StartUp();
-    Answer("open-a", Outcome::Fill(0.5));
+    ColdStartAdOnTheSplash();
     EXPECT_EQ(TopCard(), "Ad_AppOpen");
     EXPECT_FALSE(world.MainSceneLoaded());
     Press("close");
@@ -314,6 +319,55 @@ TEST_F(AdMobProvider, ColdStartAppOpenAdBeforeTheSwitchBringsTheMainSceneForward
     const auto loads = tw()->sceneLoadCount();
     tw().Advance(9);
     EXPECT_EQ(tw()->sceneLoadCount(), loads);
+}
+
+// The game stands still under a full-screen ad, as on a phone: the re-arming
+// 2 s after a reward cannot run while the card is up, so however long the
+// player keeps it open past the reward, its close brings no app-open ad.
+TEST_F(AdMobProvider, ARewardedCardHeldPastItsRewardIsFollowedByNoAppOpenAd) {
+    facade->isSceneSwitchedForAppOpen = true;
+    StartUp();
+    Answer("open-a", Outcome::Fill(0.1));
+    for (double held : {3.0, 10.0}) {
+        SCOPED_TRACE(held);
+        while (Pending(kRewarded)) Answer(kRewarded, Outcome::Fill(0.1));
+        ASSERT_TRUE(facade->isReadyToShowAppOpen);
+        ASSERT_TRUE(provider->appOpenAd()->CanShowAd()) << "an app-open ad is there to be shown";
+        std::vector<std::string> got;
+        ASSERT_TRUE(provider->ShowRewardedAd([&](const std::string& s) { got.push_back(s); }));
+        const double time = tw()->clock().time;
+        tw().Advance(net->rewardSeconds() + held);
+        EXPECT_TRUE(got.empty()) << "the reward reaches the game after the card";
+        EXPECT_FALSE(facade->isReadyToShowAppOpen);
+        EXPECT_NEAR(tw()->clock().time, time, 0.05) << "game time stood still";
+        tw().log().Clear();
+        Press("close");
+        tw().Frame();
+        EXPECT_EQ(TopCard(), "");
+        EXPECT_FALSE(tw().log().Contains("Showing App Open AD"));
+        EXPECT_EQ(got, (std::vector<std::string>{"Rewarded Completed"}));
+        EXPECT_FALSE(facade->isReadyToShowAppOpen);
+        tw().Advance(2.1);
+        EXPECT_TRUE(facade->isReadyToShowAppOpen) << "re-armed 2 s of play after the card";
+        EXPECT_EQ(TopCard(), "");
+    }
+}
+
+// Held past the splash timer, the cold-start app-open ad still brings the
+// main scene in once, at its close: the timer did not run under it.
+TEST_F(AdMobProvider, AColdStartAppOpenAdHeldPastTheSplashTimerLoadsTheMainSceneOnce) {
+    ColdStartAdOnTheSplash();
+    ASSERT_EQ(TopCard(), "Ad_AppOpen");
+    const auto loads = tw()->sceneLoadCount();
+    tw().Advance(20);
+    EXPECT_FALSE(world.MainSceneLoaded());
+    EXPECT_FALSE(tw().log().Contains("Next Scene Loaded..."));
+    Press("close");
+    tw().Frames(2);
+    EXPECT_TRUE(world.MainSceneLoaded());
+    tw().Advance(12);
+    EXPECT_EQ(tw()->sceneLoadCount(), loads + 1);
+    EXPECT_EQ(tw().log().Count("Next Scene Loaded..."), 1);
 }
 
 TEST_F(AdMobProvider, AppOpenAdAfterTheTimedSwitchIsKeptAndClearsTheHook) {

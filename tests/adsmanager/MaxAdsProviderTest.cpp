@@ -255,6 +255,7 @@ TEST_F(MaxAdsProviderTest, CallbacksWaitOnRealTimeNotOnTheGamesTimeScale) {
     ASSERT_TRUE(provider->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
     tw().world().clock().timeScale = 0;
     tw().Advance(2.1);  // the countdown
+    Press("Ad_Rewarded", "close");
     ASSERT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad received reward"));
     tw().Advance(1.0);
     EXPECT_EQ(cb.complete, std::vector<std::string>{""});
@@ -293,14 +294,20 @@ TEST_F(MaxAdsProviderTest, ARewardedAdCompletesOnTheRewardAndReloadsWhenDismisse
     Fill(kReward);
     EXPECT_TRUE(provider->CheckRewardIsAvailable());
     Callbacks cb;
+    tw().log().Clear();
     ASSERT_TRUE(provider->ShowRewardedAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
     EXPECT_FALSE(provider->CheckRewardIsAvailable());
-    Settle();
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad displayed"));
     tw().Advance(2.1);
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad received reward"));
+    // The game is suspended under the card: its events wait for the close.
+    EXPECT_FALSE(tw().log().Contains("MAX Applovin: Rewarded ad displayed"));
     Press("Ad_Rewarded", "close");
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad dismissed"));
+    std::vector<std::string> lines;
+    for (const auto& line : tw().log().Lines())
+        if (line.text.starts_with("MAX Applovin: Rewarded ad")) lines.push_back(line.text);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "MAX Applovin: Rewarded ad displayed", "MAX Applovin: Rewarded ad revenue paid",
+                  "MAX Applovin: Rewarded ad received reward", "MAX Applovin: Rewarded ad dismissed"}));
     EXPECT_TRUE(Pending(kReward));
     tw().Advance(1.0);
     EXPECT_EQ(cb.complete, std::vector<std::string>{""});
