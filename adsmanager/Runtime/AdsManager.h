@@ -18,6 +18,10 @@
 // adapter that joined earlier (the house ads, when configured to fill), and
 // starts them 3 seconds of real time apart. The house-ad adapter is otherwise
 // never in the routing list.
+//
+// The age dialog of the consent gate survives the switch to the main scene,
+// so it stays on screen until the player answers it, and there is never
+// more than one: a loaded notification while it is open makes no other.
 #pragma once
 
 #include <cstdint>
@@ -260,6 +264,7 @@ class AdsManager : public engine::Component {
     bool _isAllAdsProviderAdded = false;
     bool _crossPromotionStarted = false;
     engine::Ref<engine::GameObject> _internetConnectivityPanel;
+    engine::Ref<engine::GameObject> _consentDialogInstance;
 };
 
 ENGINE_ENUM_NAMES(AdsManager::Account, {"GooglePlay", 0}, {"AppStore", 1}, {"Amazon", 2}, {"None", 3})

@@ -501,6 +501,7 @@ void World::Step(double realDelta) {
     _clock.deltaTime = frozen ? 0 : std::min(realDelta, _clock.maximumDeltaTime) * _clock.timeScale;
     _clock.time += _clock.deltaTime;
     ++_clock.frameCount;
+    Log::SetFrameStamp(_clock.time, _clock.frameCount);
 
     _input.Latch();
     RunSystems(Phase::Overlay, frozen);

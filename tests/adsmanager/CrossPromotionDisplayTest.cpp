@@ -25,7 +25,7 @@ class CrossPromotionDisplayTest : public ::testing::Test {
     engine::testutil::TestDir dir;
     HouseRig rig;
     CrossPromotionManager& house = *rig.house;
-    adstest::NetworkProvider network{"Net", Network::Admob};
+    adstest::FakeAdsProvider network{Network::Admob};
     engine::AudioSource* music = nullptr;
     std::vector<std::string> completed, skipped, failed;
 
@@ -148,6 +148,17 @@ TEST_F(CrossPromotionDisplayTest, TheBannerShowsOnceAndYieldsToANetworkBanner) {
     EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
 }
 
+// Every listed game installed: the banner is ready with no picture, so the
+// show fails, says why and answers false, leaving the widget down.
+TEST_F(CrossPromotionDisplayTest, TheBannerReadyWithoutAPictureLogsTheFailureAndAnswersFalse) {
+    house._isCrossPromotionBannerReady = true;
+    rig.bottomBanner->gameObject()->SetActive(true);
+    EXPECT_FALSE(house.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(rig.tw().log().ContainsError("CrossPromotion: Exception : no banner picture to show"));
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
+}
+
 TEST_F(CrossPromotionDisplayTest, ANetworkBannerArrivingWhileTheHouseBannerIsUpTakesItsPlace) {
     MakeReady();
     ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
@@ -264,7 +275,7 @@ TEST(CrossPromotionRouting, TheHouseAdapterIsRoutedOnlyWhenConfiguredToFill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HouseRig rig;
-        adstest::NetworkProvider network{"Net", Network::Admob};
+        adstest::FakeAdsProvider network{Network::Admob};
         rig.facade->AddAdsProvider(&network);
         nlohmann::json section = {{"dataUrl", "file:///nonexistent/house.json"}, {"accountName", "A"}};
         section.update(c.extra);
