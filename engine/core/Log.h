@@ -1,5 +1,8 @@
 // Log lines go to every registered sink. Sinks may be added from any thread;
-// writing is serialised so lines never interleave.
+// writing is serialised so lines never interleave. Lines carry outside text
+// (downloaded data, addresses, file names), so control characters are
+// escaped before any sink sees them: a newline in a value cannot forge a
+// line, and terminal escape codes never reach the console.
 #pragma once
 
 #include <memory>
@@ -23,6 +26,10 @@ class Log {
     static void Info(std::string_view line);
     static void Error(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
+    // The line with C0 controls but tab, DEL and the C1 controls (as UTF-8)
+    // written as \n, \r, \xNN or \u00NN, and backslashes left alone; the
+    // same line when there is nothing to escape.
+    static std::string Escape(std::string_view line);
 
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
