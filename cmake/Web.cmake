@@ -1,6 +1,7 @@
 # The web build (emscripten; `cmake --preset web`): the engine, the services,
 # the SDK stand-ins and the game as one WebAssembly program, scrubbly.js +
-# scrubbly.wasm, with the content packed into scrubbly.data, in ${CMAKE_BINARY_DIR}/site.
+# scrubbly.wasm, with the content packed into scrubbly.data, linked into
+# ${CMAKE_BINARY_DIR}/out and published (web/publish.py) into ${CMAKE_BINARY_DIR}/site.
 #
 # Replaced for the browser, behind the same engine interfaces: the SDL2
 # backend (engine/backend/web), libpng (stb_image), libcurl (fetch) and the
@@ -49,13 +50,13 @@ set(SCRUB_GENERATED_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
 include(cmake/Content.cmake)
 
 set(SCRUB_SITE ${CMAKE_BINARY_DIR}/site)
+set(SCRUB_WEB_OUT ${CMAKE_BINARY_DIR}/out)
 set(SCRUB_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
-file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/* ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/*)
 add_custom_command(
   OUTPUT ${SCRUB_WEB_STAGE}/stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${SCRUB_CONTENT_DIR} -DGENERATED=${SCRUB_GENERATED_CONTENT_DIR}
           -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DSOX=${SCRUB_SOX}
-          -DSHELL=${CMAKE_SOURCE_DIR}/web/shell.html
           -P ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
   DEPENDS content ${_scrub_web_content} ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
   COMMENT "Web content (stage and site)"
@@ -65,7 +66,7 @@ add_custom_target(web_content DEPENDS ${SCRUB_WEB_STAGE}/stamp)
 add_executable(scrubbly ${SCRUB_WEB_SOURCES})
 add_dependencies(scrubbly web_content)
 set_target_properties(scrubbly PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${SCRUB_SITE}
+  RUNTIME_OUTPUT_DIRECTORY ${SCRUB_WEB_OUT}
   SUFFIX ".js")
 target_include_directories(scrubbly PRIVATE ${CMAKE_SOURCE_DIR})
 target_include_directories(scrubbly SYSTEM PRIVATE ${SCRUB_WEB_INCLUDE})
@@ -91,10 +92,17 @@ target_link_options(scrubbly PRIVATE
   "SHELL:--preload-file ${SCRUB_WEB_STAGE}/content@${SCRUB_WEB_CONTENT_MOUNT}")
 set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp)
 
-# Precompressed copies: the page's server (web/serve.py) sends X.gz for X
-# with Content-Encoding: gzip, so the transfer is the compressed size.
-find_program(SCRUB_GZIP gzip REQUIRED)
-add_custom_command(TARGET scrubbly POST_BUILD
-  COMMAND ${SCRUB_GZIP} -9 -k -f -n ${SCRUB_SITE}/scrubbly.wasm ${SCRUB_SITE}/scrubbly.js ${SCRUB_SITE}/scrubbly.data
-  COMMENT "Compressed copies of scrubbly.wasm, .js and .data"
+# The served site: content-hashed copies of what the linker wrote (with gzip
+# copies that web/serve.py sends as Content-Encoding: gzip), index.html from
+# web/shell.html, the manifest, the icons and the service worker.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB _scrub_web_page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_command(
+  OUTPUT ${SCRUB_SITE}/index.html ${SCRUB_SITE}/sw.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/publish.py --out ${SCRUB_WEB_OUT} --site ${SCRUB_SITE}
+          --web ${CMAKE_SOURCE_DIR}/web --content ${SCRUB_CONTENT_DIR} --rsvg ${SCRUB_RSVG_CONVERT}
+  DEPENDS scrubbly ${_scrub_web_page} ${SCRUB_WEB_STAGE}/stamp
+          ${SCRUB_CONTENT_DIR}/scenes/splash.json ${SCRUB_CONTENT_DIR}/services.json
+  COMMENT "Web site (hashed names, page, manifest, icons, service worker)"
   VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${SCRUB_SITE}/index.html ${SCRUB_SITE}/sw.js)

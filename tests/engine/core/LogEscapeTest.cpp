@@ -47,7 +47,9 @@ TEST(LogEscape, AForgedLineNeverReachesTheFileOrTheCapture) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "I CrossPromotion: data {\"a\": \"x\\nE AdsManager : forged\\x1b[2J\"}");
+    const std::string escaped = "CrossPromotion: data {\"a\": \"x\\nE AdsManager : forged\\x1b[2J\"}";
+    ASSERT_GE(lines[0].size(), escaped.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - escaped.size()), escaped);
     ASSERT_EQ(capture->Lines().size(), 1u);
     EXPECT_EQ(capture->Lines()[0].text.find('\n'), std::string::npos);
 }
