@@ -283,11 +283,12 @@ void AdsManager::StartCrossPromotion() {
         engine::Log::Error("AdsManager : house ads are configured but no CrossPromotionManager exists");
         return;
     }
+    if (_crossPromotionStarted) return;
+    _crossPromotionStarted = true;
+    // The house-ad engine finds its adapter on this object, routed or not.
     auto* adapter = gameObject()->GetComponent<CrossPromotionAdsProvider>();
     if (!adapter) adapter = gameObject()->AddComponent<CrossPromotionAdsProvider>();
-    for (IAdsProvider* provider : AdsProviders())
-        if (provider == adapter) return;
-    AddAdsProvider(adapter);
+    if (settings.fillWhenNoNetwork) AddAdsProvider(adapter);
     adapter->Initialize();
     CrossPromotionManager::Instance->StartLoading(settings);
 }

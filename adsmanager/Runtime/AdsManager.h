@@ -15,8 +15,9 @@
 // per-format networks and the banner type from the remote values; a loaded
 // one also runs the consent gate and, once consent is there, creates the
 // network adapters on the facade's own object (once per run), ahead of any
-// adapter that joined earlier (the house ads), and starts them 3 seconds of
-// real time apart.
+// adapter that joined earlier (the house ads, when configured to fill), and
+// starts them 3 seconds of real time apart. The house-ad adapter is otherwise
+// never in the routing list.
 //
 // The age dialog of the consent gate survives the switch to the main scene,
 // so it stays on screen until the player answers it, and there is never
@@ -211,10 +212,12 @@ class AdsManager : public engine::Component {
     // The subscribers to RemoteConfigManager's two notifications.
     void OnFirebaseRemoteConfigLoaded(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
     void OnFirebaseRemoteConfigUpdated(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
-    // The house-ad step of the ads start-up: the house-ad adapter joins the
-    // list last (a house ad fills when no network does) and the house-ad
-    // loading chain starts. Nothing happens without a data address in the
-    // services configuration's "crossPromotion" section; a second call adds
+    // The house-ad step of the ads start-up: the house-ad adapter is put on
+    // this object, where the house-ad engine looks it up, and the house-ad
+    // loading chain starts. The adapter joins the routing list (last, so a
+    // house ad fills when no network does) only when the "crossPromotion"
+    // section of the services configuration sets "fillWhenNoNetwork".
+    // Nothing happens without a data address there; a second call adds
     // nothing.
     void StartCrossPromotion();
 
@@ -259,6 +262,7 @@ class AdsManager : public engine::Component {
     bool _checkSceneIsAlreadyInLoading = false;
     int32_t _userAge = 0;
     bool _isAllAdsProviderAdded = false;
+    bool _crossPromotionStarted = false;
     engine::Ref<engine::GameObject> _internetConnectivityPanel;
     engine::Ref<engine::GameObject> _consentDialogInstance;
 };

@@ -417,8 +417,15 @@ void AdMobAdsProvider::LoadRewardedAD() {
                          });
 }
 
+bool AdMobAdsProvider::AppOpenLoadPending() const {
+    return _appOpenLoadInFlight || IsInvoking("LoadAppOpenAD");
+}
+
 void AdMobAdsProvider::LoadAppOpenAD() {
     if (!CheckAppOpenToShow()) return;
+    // One load or retry chain at a time: without fill, every return to the
+    // app would otherwise start one more chain that retries without end.
+    if (AppOpenLoadPending()) return;
     if (_appOpenAd) {
         _appOpenAd->Destroy();
         _appOpenAd.reset();
@@ -434,9 +441,12 @@ void AdMobAdsProvider::LoadAppOpenAD() {
     const std::string id =
         ads.enableAdmobTestAds ? std::string(kTestAppOpenId) : ads.admobAppOpenID.at(_appOpenTierIndex);
     engine::Ref<AdMobAdsProvider> self(this);
+    _appOpenLoadInFlight = true;
     pa::AppOpenAd::Load(id, CreateAdRequest(),
                         [self](std::shared_ptr<pa::AppOpenAd> ad, std::shared_ptr<pa::LoadAdError> e) {
-                            if (self) self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), std::move(e));
+                            if (!self) return;
+                            self->_appOpenLoadInFlight = false;
+                            self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), std::move(e));
                         });
 }
 

@@ -17,6 +17,8 @@
 // - Retries and re-arming are delayed calls by name on scaled game time; SDK
 //   events arrive on the main thread (set before the SDK starts).
 // - Each caller callback fires at most once.
+// - At most one app-open load or retry is pending: a focus gain meanwhile
+//   logs "App open ad is not ready yet." and starts nothing.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +113,8 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
 
     // --- full-screen formats
     void LoadStaticInterstitialAD();
+    // An app-open load is on its way or a retry of one is scheduled.
+    bool AppOpenLoadPending() const;
     void ShowAppOpenAD();
     void EnableAppOpenCheck();
     bool CheckInterstitialToShow() const;
@@ -152,4 +156,5 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     bool _isBannerLoaded = false;
     bool _rectBannerLoaded = false;
     bool _isInitialized = false;
+    bool _appOpenLoadInFlight = false;
 };

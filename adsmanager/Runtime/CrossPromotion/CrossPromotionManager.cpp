@@ -126,6 +126,13 @@ CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() 
     };
     seconds("pictureRetrySeconds", s.pictureRetrySeconds, true);
     seconds("dataTimeoutSeconds", s.dataTimeoutSeconds, false);
+    if (auto it = section.find("fillWhenNoNetwork"); it != section.end()) {
+        if (it->is_boolean())
+            s.fillWhenNoNetwork = it->get<bool>();
+        else
+            engine::Log::Error(std::string(kPrefix) +
+                               "services setting crossPromotion.fillWhenNoNetwork is not true or false; off");
+    }
     if (auto it = section.find("installedPackages"); it != section.end()) {
         if (it->is_array()) {
             for (const auto& id : *it)

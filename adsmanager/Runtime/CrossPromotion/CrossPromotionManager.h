@@ -69,6 +69,10 @@ class CrossPromotionManager : public engine::Component {
         double dataTimeoutSeconds = kDefaultDataTimeoutSeconds;
         // Seconds between tries of a picture download that failed.
         double pictureRetrySeconds = 2.0;
+        // The house adapter joins the facade's routing behind the networks:
+        // a house interstitial (or banner) fills when no network can. Off by
+        // default, where the facade routes to the network adapters alone.
+        bool fillWhenNoNetwork = false;
 
         // Logs and skips values of the wrong type.
         static Settings FromServices();
