@@ -375,7 +375,8 @@ bool AdsManager::RefuseWithoutAccount() const {
 
 // --- banners
 
-void AdsManager::ShowBanner(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed) {
+void AdsManager::ShowBanner(const AdCallback& onComplete, const AdCallback& onSkipped,
+                            const AdCallback& onFailed) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders()) {
         provider->ShowBannerAd(onComplete, onSkipped, onFailed);
@@ -441,8 +442,8 @@ void AdsManager::HideRectBanner() {
 
 // --- full-screen ads
 
-void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                                  const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                  const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckInterstitialIsAvailable()) {
@@ -451,7 +452,8 @@ void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, A
         }
 }
 
-void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+void AdsManager::ShowStaticInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                        const AdCallback& onFailed,
                                         const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
@@ -461,8 +463,8 @@ void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkip
         }
 }
 
-void AdsManager::ShowRewardAd(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                              const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowRewardAd(const AdCallback& onComplete, const AdCallback& onSkipped,
+                              const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckRewardIsAvailable()) {

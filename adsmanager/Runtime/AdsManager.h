@@ -176,8 +176,8 @@ class AdsManager : public engine::Component {
     void CheckInternetConnectionStatus();
 
     // --- banners
-    void ShowBanner(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                    AdCallback onFailed = nullptr);
+    void ShowBanner(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                    const AdCallback& onFailed = nullptr);
     void HideBanner();
     void DestroyBanner();
     void ShowHideBanner();
@@ -192,13 +192,14 @@ class AdsManager : public engine::Component {
     void HideRectBanner();
 
     // --- full-screen ads; ironSourcePlacement is accepted and ignored
-    void ShowInterstitial(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                          AdCallback onFailed = nullptr, const std::string& ironSourcePlacement = {});
-    void ShowStaticInterstitial(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                                AdCallback onFailed = nullptr, const std::string& ironSourcePlacement = {});
+    void ShowInterstitial(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                          const AdCallback& onFailed = nullptr, const std::string& ironSourcePlacement = {});
+    void ShowStaticInterstitial(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                                const AdCallback& onFailed = nullptr,
+                                const std::string& ironSourcePlacement = {});
     // Without a ready rewarded ad the no-reward panel shows for 1.5 seconds.
-    void ShowRewardAd(AdCallback onComplete, AdCallback onSkipped = nullptr, AdCallback onFailed = nullptr,
-                      const std::string& ironSourcePlacement = {});
+    void ShowRewardAd(const AdCallback& onComplete, const AdCallback& onSkipped = nullptr,
+                      const AdCallback& onFailed = nullptr, const std::string& ironSourcePlacement = {});
     bool CheckInterstitialIsAvailable();
     bool CheckStaticInterstitialIsAvailable();
     bool CheckRewardIsAvailable();

@@ -50,7 +50,7 @@ World::World(Options options)
       _tweens(std::make_unique<TweenRunner>()),
       _queue(std::make_shared<MainThreadQueue>()),
       _suspensions(std::make_shared<SuspensionState>()) {
-    _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : options.contentRoots);
+    _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : std::move(options.contentRoots));
     for (auto& s : GlobalSystems())
         _systems.push_back(std::make_shared<System>(System{s.phase, s.name, s.fn, s.keepsRunning}));
     if (g_live.empty()) g_queueBeforeWorlds = MainThreadQueue::Current();

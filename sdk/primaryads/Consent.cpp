@@ -221,7 +221,7 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(
     if (s.form) {
         // A second request while the form is up waits for the same answer.
         auto first = std::move(s.onDismissed);
-        s.onDismissed = [first, onDismissed](std::shared_ptr<FormError> e) {
+        s.onDismissed = [first, onDismissed](const std::shared_ptr<FormError>& e) {
             if (first) first(e);
             if (onDismissed) onDismissed(e);
         };

@@ -100,9 +100,9 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     AdsManager& Ads() const;
 
     // --- start-up
-    void OnConsentInfoUpdated(std::shared_ptr<sdk::primaryads::FormError> consentError);
+    void OnConsentInfoUpdated(const std::shared_ptr<sdk::primaryads::FormError>& consentError);
     void InitializeAds();
-    void OnInitializationComplete(std::shared_ptr<sdk::primaryads::InitializationStatus> status);
+    void OnInitializationComplete(const std::shared_ptr<sdk::primaryads::InitializationStatus>& status);
     sdk::primaryads::AdRequest CreateAdRequest() const { return {}; }
 
     // --- banner and medium rectangle
@@ -129,7 +129,7 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     // Load completions, told by format.
     template <class Ad>
     void OnFullScreenLoaded(Kind kind, std::shared_ptr<Ad> ad,
-                            std::shared_ptr<sdk::primaryads::LoadAdError> error);
+                            const std::shared_ptr<sdk::primaryads::LoadAdError>& error);
     void RetryFullScreenLoad(Kind kind, bool unexpected);
     // Clears the three interstitial callbacks, then calls the on-complete or the on-failed one.
     void FireInterstitialCallback(bool complete, const std::string& text);

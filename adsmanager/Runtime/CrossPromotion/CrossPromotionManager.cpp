@@ -430,7 +430,7 @@ engine::Routine CrossPromotionManager::LoadImageFromServer(const Chain& chain) {
         if (chain.banner) ApplyBannerHandOver();
         co_return;
     }
-    const Entry entry = entries[static_cast<size_t>(counter)];
+    const Entry& entry = entries[static_cast<size_t>(counter)];
     if (Skipped(entry.bundleID)) {
         ++counter;
         StartCoroutine(LoadImageFromServer(chain));

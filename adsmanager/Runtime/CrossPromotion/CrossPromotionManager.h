@@ -40,8 +40,8 @@ class CrossPromotionManager : public engine::Component {
     using AdCallback = IAdsProvider::AdCallback;
 
     // Largest data file and picture accepted, from the server or the cache.
-    static constexpr size_t kDefaultMaxDataBytes = 256 * 1024;
-    static constexpr size_t kDefaultMaxPictureBytes = 4 * 1024 * 1024;
+    static constexpr size_t kDefaultMaxDataBytes = size_t{256} * 1024;
+    static constexpr size_t kDefaultMaxPictureBytes = size_t{4} * 1024 * 1024;
     static constexpr int kMaxDataFileTries = 10;
     // The data-file request's time limit. The engine waits for the answer
     // without limit, but a request that never ends would stall the house ads
