@@ -309,7 +309,10 @@ class Player {
 
     // One loose wipe of the next picture in rows; later visits go over the
     // patches still showing, a small scrub on each, and lift in between.
-    bool Wipe(DragController* tool, MaskingController* masking) {
+    bool Wipe(DragController* toolNow, MaskingController* masking) {
+        // The level, tool included, can end and be destroyed during the
+        // frames a wipe takes: hold the tool weakly.
+        const engine::Ref<DragController> tool(toolNow);
         engine::ErasableSprite* card = NextPicture(masking);
         if (!card) return false;
         const bool restoring = masking->maskingType == MaskingController::MaskingType::Restore;
@@ -329,7 +332,7 @@ class Player {
             std::vector<Vec2> patches = PatchesLeft(*card, restoring);
             if (patches.empty()) patches.push_back(BoxOf(card->bounds()).min);  // it looks done: a last dab
             for (Vec2 p : patches) {
-                if (!tool->isDragDone) break;  // done: the player stops
+                if (!tool || !tool->isDragDone) break;  // done: the player stops
                 finger.MoveTo(p + finger.Off());
                 finger.MoveTo(p + Vec2{kCell / 3, kCell / 3});
                 finger.MoveTo(p - Vec2{kCell / 3, kCell / 3});
@@ -364,7 +367,11 @@ class Player {
     // Taps every dirt item that can be tapped now, a little apart in time.
     bool TapDirt() {
         bool tapped = false;
-        for (MouseDown* item : level()->GetComponentsInChildren<MouseDown>()) {
+        // Each tap runs frames, in which tapped items (or the whole level) go.
+        std::vector<engine::Ref<MouseDown>> items;
+        for (MouseDown* item : level()->GetComponentsInChildren<MouseDown>()) items.emplace_back(item);
+        for (const engine::Ref<MouseDown>& item : items) {
+            if (!item) continue;
             auto* collider = item->GetComponent<engine::Collider2D>();
             if (!collider || !collider->isActiveAndEnabled()) continue;
             finger.Tap(ToScreen(collider->bounds().center));
