@@ -12,6 +12,10 @@
 // On the splash scene it answers the age dialog: it slides to an age and
 // presses continue.
 //
+// In the widget sandbox (--scene scenes/sandbox.json) it tours the ads page
+// once the ads have started: it opens the page and presses each ad widget's
+// button in turn, waits out what each brings up, and stops.
+//
 // It counts a level as completed when a level-complete screen comes up; after
 // the requested number it presses Next once more and stops when the next
 // level has started, so a run that plays every level shows the wrap.
@@ -36,6 +40,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/ConsentManager.h"
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
+#include "app/SandboxController.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -158,8 +163,13 @@ struct Autoplay::State {
         Queue({{PointerEvent::Kind::Up, at}});
         Wait(2);
     }
+    // The sandbox tour: the step to take next and the frames waited so far.
+    int tourStep = 0;
+    int tourFrames = 0;
+
     // Looks at the world and queues what to do next, if anything.
     void Decide(engine::World& world, int levelsToPlay);
+    void TourSandbox(SandboxController& sandbox);
     // An ad card or the consent form over the game: answers the form, waits
     // out a rewarded countdown, presses a card's close. True while one is up.
     bool HandleOverlay(engine::World& world);
@@ -235,6 +245,52 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
     }
 }
 
+void Autoplay::State::TourSandbox(SandboxController& sandbox) {
+    // Long enough for each widget's ad to load and show after its press.
+    constexpr int kFramesPerStep = 60 * 3;
+    // Opening the page starts the ads; the widgets wait for their start-up.
+    AdsManager* ads = AdsManager::Instance.Get();
+    if (tourStep > 0 && (!ads || !ads->isAllAdsProviderAdded())) return;
+    if (++tourFrames < kFramesPerStep) return;
+    tourFrames = 0;
+    engine::GameObject* page = sandbox.adsPage.Get();
+    auto press = [&](engine::GameObject* root, const std::string& op) {
+        if (engine::Button* b = FindButton(root, op)) {
+            engine::Log::Info("Autoplay: sandbox: pressing " + b->gameObject()->name);
+            Tap(CenterOf(b->gameObject()));
+        }
+    };
+    switch (tourStep++) {
+        case 0:
+            press(sandbox.gameObject()->world().Find("/Canvas/Hud"), "SandboxController.ShowAdsPage");
+            break;
+        case 1:
+        case 2:  // on, then off: the two rectangles share the top edge
+            press(page, "SandboxController.ToggleMRec");
+            break;
+        case 3:
+        case 4:
+            press(page, "SandboxController.ToggleRectBanner");
+            break;
+        case 5:
+            // Its click is added in code when it is enabled, not authored.
+            if (Active(sandbox.unlockButton)) {
+                engine::Log::Info("Autoplay: sandbox: pressing Unlock");
+                Tap(CenterOf(sandbox.unlockButton.Get()));
+            }
+            break;
+        case 6:
+            press(page, "GameUpdate.OnUpdateButtonPressed");
+            break;
+        case 7:
+            press(page, "ATTConsent.ShowIOSNativeConsent");
+            break;
+        default:
+            engine::Log::Info("Autoplay: sandbox tour done");
+            finished = true;
+    }
+}
+
 bool Autoplay::State::HandleOverlay(engine::World& world) {
     std::shared_ptr<engine::OverlayView> view = engine::Overlay::Of(world).TopCapturing();
     if (!view) {
@@ -280,6 +336,10 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
         return;
     }
 
+    if (SandboxController* sandbox = world.FindObjectOfType<SandboxController>()) {
+        s.TourSandbox(*sandbox);
+        return;
+    }
     if (!ui || !game || !levels) return;  // still on the splash scene
     if (levelsToPlay <= 0 && levels->levelData)
         levelsToPlay = static_cast<int>(levels->levelData->levels.size());
