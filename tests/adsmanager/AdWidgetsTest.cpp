@@ -133,7 +133,7 @@ struct PrefsCleared {
 struct RewardedScene {
     AdsWorld w;
     PrefsCleared prefs;
-    adstest::NetworkProvider network{"primary", AdsManager::NetworkType::Admob};
+    adstest::FakeAdsProvider network{AdsManager::NetworkType::Admob};
     AdsManager* ads = w.MakeFacade({{"accountName", "GooglePlay"},
                                     {"rewardedNetworkType", "Admob"},
                                     {"noRewardAdPanel", "asset:templates/no_reward_panel.json"}});

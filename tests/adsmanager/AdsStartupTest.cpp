@@ -319,7 +319,7 @@ TEST_F(AdsStartup, AdaptersAreCreatedOnceAndStartThreeRealSecondsApart) {
 
 TEST_F(AdsStartup, AnAdapterThatJoinedEarlierGoesBehindTheNetworksAndIsNotStartedAgain) {
     AdsManager* ads = Facade({{"userConsent", "None"}});
-    adstest::NetworkProvider house("house", AdsManager::NetworkType::None);
+    adstest::FakeAdsProvider house(AdsManager::NetworkType::None);
     ads->AddAdsProvider(&house);
     Loaded(nullptr);
     w.tw().Advance(10);

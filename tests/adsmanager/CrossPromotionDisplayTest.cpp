@@ -25,7 +25,7 @@ class CrossPromotionDisplayTest : public ::testing::Test {
     engine::testutil::TestDir dir;
     HouseRig rig;
     CrossPromotionManager& house = *rig.house;
-    adstest::NetworkProvider network{"Net", Network::Admob};
+    adstest::FakeAdsProvider network{Network::Admob};
     engine::AudioSource* music = nullptr;
     std::vector<std::string> completed, skipped, failed;
 
