@@ -110,16 +110,13 @@ void AdsManager::Awake() {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
     LoadMainScene();
-    // Never removed: a facade that is gone lets the calls pass.
-    engine::Ref<AdsManager> self(this);
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back(
-        [self](const std::shared_ptr<RemoteConfigObject>& config) {
-            if (self) self->OnFirebaseRemoteConfigLoaded(config);
-        });
-    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.push_back(
-        [self](const std::shared_ptr<RemoteConfigObject>& config) {
-            if (self) self->OnFirebaseRemoteConfigUpdated(config);
-        });
+    // Ends with the facade.
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Connect(
+        this,
+        [this](const std::shared_ptr<RemoteConfigObject>& config) { OnFirebaseRemoteConfigLoaded(config); });
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Connect(
+        this,
+        [this](const std::shared_ptr<RemoteConfigObject>& config) { OnFirebaseRemoteConfigUpdated(config); });
     // The ads start-up's house-ad step, once every object of the scene exists.
     Invoke("StartCrossPromotion", 0);
 }
@@ -217,6 +214,8 @@ void AdsManager::InitializingAds() {
             // One that was answered but refused (no account) makes way for a fresh one.
             if (_consentDialogInstance) engine::Destroy(_consentDialogInstance.Get());
             _consentDialogInstance = engine::Instantiate(*consentDialogue);
+            if (!_consentDialogInstance)
+                return;  // the load error says why; the next notification tries again
             // At the root, and kept across the switch to the main scene: a
             // player still answering when the splash timer fires keeps the
             // question, and no tap meant for it lands on the menu.
