@@ -123,6 +123,7 @@ struct Autoplay::State {
     int wrapFrames = 0;     // frames since then
     int framesSinceCompletion = 0;
     bool finished = false;
+    bool stalled = false;
     int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
     int idleFrames = 0;
@@ -156,7 +157,8 @@ struct Autoplay::State {
             float len = (to - at).Length();
             int steps = std::max(1, static_cast<int>(std::ceil(len / kDragStep)));
             for (int s = 1; s <= steps; ++s)
-                Queue({{PointerEvent::Kind::Move, at + (to - at) * (static_cast<float>(s) / steps)}});
+                Queue({{PointerEvent::Kind::Move,
+                        at + (to - at) * (static_cast<float>(s) / static_cast<float>(steps))}});
             at = to;
             if (std::find(restAt.begin(), restAt.end(), i) != restAt.end()) Wait(kRestFrames);
         }
@@ -211,6 +213,10 @@ bool Autoplay::Finished() const {
     return _state->finished;
 }
 
+bool Autoplay::Stalled() const {
+    return _state->stalled;
+}
+
 void Autoplay::Step(engine::World& world, engine::InputState& input) {
     using PointerEvent = State::PointerEvent;
     State& s = *_state;
@@ -229,6 +235,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
                           (_options.levels > 0 ? std::to_string(_options.levels) : std::string("all")) +
                           " levels");
         s.finished = true;
+        s.stalled = true;
         return;
     }
     if (!s.script.empty()) {
@@ -528,8 +535,10 @@ bool Autoplay::State::Tools(Look& look) {
                 float margin = card->brushRadius * 0.5f;
                 float left = b.center.x - b.extents.x - margin, right = b.center.x + b.extents.x + margin;
                 float top = b.center.y + b.extents.y + margin, bottom = b.center.y - b.extents.y - margin;
-                float offset = (pass % 2) * rowGap * 0.5f;
+                float offset = static_cast<float>(pass % 2) * rowGap * 0.5f;
                 bool leftToRight = true;
+                // A float walk: the recorded runs and pictures depend on these exact rows.
+                // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
                 for (float y = top - offset; y >= bottom - rowGap * 0.5f; y -= rowGap) {
                     Vec2 a = WorldToScreen({leftToRight ? left : right, y, 0});
                     Vec2 c = WorldToScreen({leftToRight ? right : left, y, 0});

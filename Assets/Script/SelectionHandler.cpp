@@ -41,11 +41,12 @@ engine::Routine SelectionHandler::DelayForNext() {
     if (engine::Event* completion = OnComplete()) completion->Invoke();
 }
 
-void SelectionHandler::OnItemTapped(engine::Ref<ItemsButton> item, size_t index) {
+void SelectionHandler::OnItemTapped(const engine::Ref<ItemsButton>& item, size_t index) {
     GameSfxController::Instance->MediumVibration();
     switch (item->GetButtonType()) {
         case ItemsButton::ButtonType::SimpleItem:
             if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = false;
+            GameSfxController::Instance->PickSound();
             ChooseEntry(index);
             break;
         case ItemsButton::ButtonType::RewardItem:
@@ -58,6 +59,7 @@ void SelectionHandler::OnItemTapped(engine::Ref<ItemsButton> item, size_t index)
                 return;
             }
             if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = true;
+            GameSfxController::Instance->PickSound();
             ChooseEntry(index);
             break;
         default:
@@ -65,11 +67,13 @@ void SelectionHandler::OnItemTapped(engine::Ref<ItemsButton> item, size_t index)
     }
 }
 
-void SelectionHandler::OnRewardEarned(engine::Ref<ItemsButton> item, size_t index) {
+void SelectionHandler::OnRewardEarned(const engine::Ref<ItemsButton>& item, size_t index) {
     // The claim covers the whole step; only this button loses its badge.
     _isRewardClaimed = true;
     if (item) item->DisableRewardIcon();
     if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = true;
+    // The reward is the news here: it unlocks rather than picks.
+    GameSfxController::Instance->UnlockSound();
     ChooseEntry(index);
 }
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 #endif
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 
@@ -12,11 +13,12 @@
 #include "engine/core/Log.h"
 #include "engine/device/Crc32.h"
 #include "engine/device/Png.h"
+#include "engine/device/SafeFile.h"
 
 namespace engine {
 
 namespace {
-constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr size_t kMaxFileBytes = size_t{256} * 1024 * 1024;
 
 // zlib's CRC (fast) where zlib is linked, ours in the browser build.
 uint32_t ChunkCrc(const uint8_t* data, size_t length) {
@@ -29,8 +31,8 @@ uint32_t ChunkCrc(const uint8_t* data, size_t length) {
 }  // namespace
 
 std::string Png::CheckEncodable(const Pixels& pixels) {
-    const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
-                                  " with " + std::to_string(pixels.rgba.size()) + " bytes";
+    std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) + " with " +
+                            std::to_string(pixels.rgba.size()) + " bytes";
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxSide || pixels.height > kMaxSide ||
         static_cast<int64_t>(pixels.width) * pixels.height > kMaxPixels ||
         pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) {
@@ -114,22 +116,9 @@ bool Png::SaveFile(const std::filesystem::path& path, const Pixels& pixels, Effo
         Log::Error("Png: could not save " + path.string() + ": " + ec.message());
         return false;
     }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            Log::Error("Png: could not save " + path.string() + ": write failed");
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        Log::Error("Png: could not save " + path.string() + ": " + ec.message());
-        std::filesystem::remove(tmp, ec);
+    std::string why;
+    if (!SafeFile::Replace(path, std::span<const uint8_t>(bytes), &why)) {
+        Log::Error("Png: could not save " + path.string() + ": " + why);
         return false;
     }
     return true;

@@ -26,6 +26,10 @@ struct PointerState {
     bool scrolling = false;
 };
 
+struct ControlSignal {
+    Event used;
+};
+
 // Hits in drawing order (bottom first), honouring scroll-view clipping.
 void CollectHits(GameObject* g, Vec2 p, std::optional<Rect> clip, std::vector<Graphic*>& out) {
     if (g->IsDestroyed() || !g->activeSelf()) return;
@@ -87,9 +91,19 @@ bool ComputePressTaken(World& world, Vec2 p) {
     return InShownPanel(hit);
 }
 
+bool Inside(const GameObject* g, const GameObject* root) {
+    for (const GameObject* o = g; o; o = o->transform.parent())
+        if (o == root) return true;
+    return false;
+}
+
+// While the world is suspended under a view made of game objects, only that
+// view's widgets can be hit.
 GameObject* TopHit(World& world, Vec2 p) {
-    auto hits = EventSystem::RaycastAll(world, p);
-    return hits.empty() ? nullptr : hits.front()->gameObject();
+    GameObject* only = world.suspended() ? world.suspendedInputRoot() : nullptr;
+    for (Graphic* hit : EventSystem::RaycastAll(world, p))
+        if (!only || Inside(hit->gameObject(), only)) return hit->gameObject();
+    return nullptr;
 }
 
 }  // namespace
@@ -136,6 +150,10 @@ PressClaim& ClaimThisPress(World& world) {
 
 }  // namespace
 
+Event& EventSystem::ControlUsed(World& world) {
+    return world.Service<ControlSignal>().used;
+}
+
 bool EventSystem::PressTakenByUI(World& world) {
     if (!world.input().pressedThisFrame()) return false;
     return ClaimThisPress(world).taken;
@@ -155,6 +173,13 @@ void EventSystem::Route(World& world) {
     PointerState& st = world.Service<PointerState>();
     InputState& in = world.input();
     const Vec2 pos = in.position();
+    // Suspended under an SDK's own view the game's widgets hear nothing; a
+    // press that began before lets its button go.
+    if (world.suspended() && !world.suspendedInputRoot()) {
+        if (Button* b = st.button.Get()) b->SetPressed(false);
+        st = {};
+        return;
+    }
 
     if (in.pressedThisFrame()) {
         ClaimThisPress(world);  // decided before a click below can change the widgets
@@ -166,6 +191,7 @@ void EventSystem::Route(World& world) {
             if (Slider* s = st.slider.Get()) {
                 s->onPointerDown.Invoke();
                 if (s->interactable) s->SetFromScreenX(pos.x);
+                ControlUsed(world).Invoke();
             }
             // A bare scroll view drags at once; over a button it waits for a real move.
             if (ScrollRect* sc = st.scroll.Get(); sc && !st.button && !st.slider) {
@@ -210,4 +236,5 @@ void EventSystem::Route(World& world) {
 }  // namespace engine
 
 ENGINE_REGISTER_COMPONENT_NAMED(engine::EventSystem, "EventSystem")
-ENGINE_REGISTER_SYSTEM(Input, "ui.events", ::engine::EventSystem::Route)
+// Keeps running so a suspending view made of widgets (the house interstitial) can be closed.
+ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(Input, "ui.events", ::engine::EventSystem::Route)

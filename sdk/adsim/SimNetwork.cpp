@@ -31,17 +31,25 @@ double Number(const nlohmann::json& j, const char* key, double fallback, const s
     return it->get<double>();
 }
 
+// Latencies are drawn as float: a bound keeps the conversion defined (and an
+// ad that takes a day is no test of anything).
+constexpr double kMaxLatencySeconds = 3600;
+
+bool Seconds(const nlohmann::json& v) {
+    return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxLatencySeconds;
+}
+
 void Range(const nlohmann::json& j, const char* key, double& lo, double& hi, const std::string& network) {
     auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_number() && it->get<double>() >= 0) {
+    if (Seconds(*it)) {
         lo = hi = it->get<double>();
-    } else if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number() &&
-               (*it)[0].get<double>() >= 0 && (*it)[1].get<double>() >= (*it)[0].get<double>()) {
+    } else if (it->is_array() && it->size() == 2 && Seconds((*it)[0]) && Seconds((*it)[1]) &&
+               (*it)[1].get<double>() >= (*it)[0].get<double>()) {
         lo = (*it)[0].get<double>();
         hi = (*it)[1].get<double>();
     } else {
-        ConfigError(network, std::string("\"") + key + "\" is not [min, max] seconds");
+        ConfigError(network, std::string("\"") + key + "\" is not [min, max] seconds from 0 to 3600");
     }
 }
 
@@ -173,6 +181,10 @@ bool SimNetwork::RequestNonPersonalised() {
 }
 
 TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(const LoadResult&)> done) {
+    // The oldest half goes at twice the bound: amortised, and the last
+    // kRequestsKept are always there.
+    if (_requested.size() >= 2 * kRequestsKept)
+        _requested.erase(_requested.begin(), _requested.begin() + static_cast<std::ptrdiff_t>(kRequestsKept));
     _requested.push_back(unit);
     auto alive = std::make_shared<bool>(true);
     if (auto offline = OfflineError()) {
@@ -186,7 +198,7 @@ TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(
         if (it != _script.end()) {
             Outcome o = std::move(it->second);
             _script.erase(it);
-            Deliver(unit, npa, std::move(o), alive, std::move(done));
+            Deliver(unit, npa, o, alive, std::move(done));
         } else {
             _waiting.push_back({unit, npa, alive, std::move(done)});
         }
@@ -196,8 +208,8 @@ TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(
     return TimerHandle(alive);
 }
 
-void SimNetwork::Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome,
-                         std::shared_ptr<bool> alive, std::function<void(const LoadResult&)> done) {
+void SimNetwork::Deliver(const std::string& unit, bool nonPersonalised, const Outcome& outcome,
+                         const std::shared_ptr<bool>& alive, std::function<void(const LoadResult&)> done) {
     LoadResult r;
     r.unit = unit;
     r.error = outcome.error;
@@ -245,7 +257,7 @@ void SimNetwork::Script(const std::string& unit, Outcome outcome) {
     auto it = std::find_if(_waiting.begin(), _waiting.end(),
                            [&](const Waiting& w) { return unit.empty() || w.unit == unit; });
     if (it != _waiting.end()) {
-        Resolve(unit, std::move(outcome));
+        Resolve(unit, outcome);
         return;
     }
     _script.emplace_back(unit, std::move(outcome));
@@ -258,14 +270,14 @@ std::vector<std::string> SimNetwork::PendingLoads() const {
     return out;
 }
 
-bool SimNetwork::Resolve(const std::string& unit, Outcome outcome) {
+bool SimNetwork::Resolve(const std::string& unit, const Outcome& outcome) {
     std::erase_if(_waiting, [](const Waiting& w) { return !*w.alive; });
     auto it = std::find_if(_waiting.begin(), _waiting.end(),
                            [&](const Waiting& w) { return unit.empty() || w.unit == unit; });
     if (it == _waiting.end()) return false;
     Waiting w = std::move(*it);
     _waiting.erase(it);
-    Deliver(w.unit, w.nonPersonalised, std::move(outcome), w.alive, std::move(w.done));
+    Deliver(w.unit, w.nonPersonalised, outcome, w.alive, std::move(w.done));
     return true;
 }
 

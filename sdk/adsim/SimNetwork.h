@@ -112,8 +112,10 @@ class SimNetwork {
     // Units of the loads waiting for an outcome, oldest first.
     std::vector<std::string> PendingLoads() const;
     // Resolves the oldest waiting load of `unit` ("" any); false when none waits.
-    bool Resolve(const std::string& unit, Outcome outcome);
-    // Every load requested so far, by unit, in order.
+    bool Resolve(const std::string& unit, const Outcome& outcome);
+    // The loads requested so far, by unit, in order: the last
+    // kRequestsKept at least (a long run must not grow with its requests).
+    static constexpr size_t kRequestsKept = 1000;
     const std::vector<std::string>& requestedUnits() const { return _requested; }
 
   private:
@@ -126,8 +128,8 @@ class SimNetwork {
     Outcome Draw(const std::string& unit);
     // Reads the consent signal for a request now being made.
     bool RequestNonPersonalised();
-    void Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome, std::shared_ptr<bool> alive,
-                 std::function<void(const LoadResult&)> done);
+    void Deliver(const std::string& unit, bool nonPersonalised, const Outcome& outcome,
+                 const std::shared_ptr<bool>& alive, std::function<void(const LoadResult&)> done);
     std::optional<AdError> OfflineError() const;
 
     engine::World& _world;

@@ -50,8 +50,13 @@ void FullScreenContentAd::LoadAs(
     adsim::FullScreenAd::Format format, const std::string& adUnitId,
     std::function<void(std::shared_ptr<T>, std::shared_ptr<LoadAdError>)> completion) {
     auto net = MobileAds::Network();
+    // Weakly: the network keeps a waiting load's callback, and a strong
+    // reference back would keep both alive past the world.
+    std::weak_ptr<adsim::SimNetwork> weakNet = net;
     net->RequestLoad(adUnitId,
-                     [net, format, completion = std::move(completion)](const adsim::LoadResult& r) {
+                     [weakNet, format, completion = std::move(completion)](const adsim::LoadResult& r) {
+                         auto net = weakNet.lock();
+                         if (!net) return;
                          std::shared_ptr<T> ad;
                          std::shared_ptr<LoadAdError> error;
                          if (r.error) {
@@ -79,7 +84,7 @@ void RewardedAd::Load(const std::string& adUnitId, const AdRequest&, LoadComplet
     LoadAs<RewardedAd>(adsim::FullScreenAd::Format::Rewarded, adUnitId, std::move(completion));
 }
 
-void RewardedAd::Show(std::function<void(const Reward&)> userRewardEarned) {
+void RewardedAd::Show(const std::function<void(const Reward&)>& userRewardEarned) {
     if (!_ad) return;
     // The reward reaches the player even if this ad object is dropped while
     // its card is up.

@@ -54,6 +54,13 @@ TEST(EventSystem, AClickIsPressAndReleaseOnTheSameInteractableButton) {
         b->interactable = c.interactable;
         Clicks clicks;
         clicks.Watch(b);
+        // The world's one hook for control sounds follows each click, after the button's own listeners.
+        int used = 0;
+        bool afterTheButton = true;
+        EventSystem::ControlUsed(tw.world()).AddListener([&] {
+            ++used;
+            afterTheButton = afterTheButton && clicks.count == used;
+        });
         tw.PointerDown(c.press);
         tw.Frame();
         tw.PointerMove(c.release);
@@ -61,6 +68,8 @@ TEST(EventSystem, AClickIsPressAndReleaseOnTheSameInteractableButton) {
         tw.PointerUp(c.release);
         tw.Frame();
         EXPECT_EQ(clicks.count, c.clicks);
+        EXPECT_EQ(used, c.clicks);
+        EXPECT_TRUE(afterTheButton);
         EXPECT_FALSE(b->pressed());
     }
 }
@@ -99,6 +108,42 @@ TEST(EventSystem, TopmostWidgetTakesThePress) {
     uitest::MakeBox(tw.world(), back, "Blocker", {100, 100}, {200, 200});
     tw.Tap({70, 100});
     EXPECT_EQ(high.count, 1);
+}
+
+// Suspended under an SDK's own view the game's widgets hear nothing; under a
+// view made of game objects (the house interstitial) only its widgets do,
+// even where a game button lies on top of it.
+TEST(EventSystem, WhileSuspendedOnlyTheCoveringViewsWidgetsTakeThePointer) {
+    TestWorld tw;
+    auto* game = uitest::MakeCanvas(tw.world(), 200, "Game");
+    auto* view = uitest::MakeCanvas(tw.world(), 100, "View");
+    Clicks gameClicks, viewClicks;
+    gameClicks.Watch(MakeButton(tw, game, "Play", {100, 100}, {80, 40})->GetComponent<Button>());
+    viewClicks.Watch(MakeButton(tw, view, "Close", {100, 100}, {80, 40})->GetComponent<Button>());
+    auto* held = MakeButton(tw, game, "Held", {300, 300}, {80, 40})->GetComponent<Button>();
+    Clicks heldClicks;
+    heldClicks.Watch(held);
+    tw.PointerDown({300, 300});
+    tw.Frame();
+    ASSERT_TRUE(held->pressed());
+    {
+        engine::World::Suspension card = tw->Suspend("card");
+        tw.Frame();
+        EXPECT_FALSE(held->pressed()) << "a press that began before lets go";
+        tw.PointerUp({300, 300});
+        tw.Frame();
+        tw.Tap({100, 100});
+        EXPECT_EQ(gameClicks.count + viewClicks.count + heldClicks.count, 0);
+    }
+    {
+        engine::World::Suspension house = tw->Suspend("house", view);
+        tw.Tap({100, 100});
+        EXPECT_EQ(viewClicks.count, 1);
+        EXPECT_EQ(gameClicks.count, 0);
+    }
+    tw.Frame();
+    tw.Tap({100, 100});
+    EXPECT_EQ(gameClicks.count, 1) << "the game's topmost button again";
 }
 
 TEST(EventSystem, PointerOverUiSeesOnlyActiveRaycastTargets) {
@@ -141,6 +186,8 @@ TEST(EventSystem, SliderFollowsThePointerAndTellsListeners) {
     int downs = 0;
     slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
     slider->onPointerDown.AddListener([&] { ++downs; });
+    int used = 0;
+    EventSystem::ControlUsed(tw.world()).AddListener([&] { ++used; });
 
     tw.Drag({150, 100}, {400, 100}, 5);  // 25% then off the end
     EXPECT_EQ(downs, 1);
@@ -157,6 +204,7 @@ TEST(EventSystem, SliderFollowsThePointerAndTellsListeners) {
     tw.Tap({110, 100});
     EXPECT_FLOAT_EQ(slider->value(), 10);
     EXPECT_EQ(downs, 2);
+    EXPECT_EQ(used, 2) << "every press on a slider, interactable or not, is a use of it";
     slider->SetValueWithoutNotify(-5);
     EXPECT_FLOAT_EQ(slider->value(), 0);
     EXPECT_EQ(seen.size(), before);
