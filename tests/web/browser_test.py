@@ -731,6 +731,30 @@ async def update(browser, work):
         served.stop()
 
 
+async def worker_fails(browser, site, work):
+    """A service worker that cannot keep the build (a listed file is gone from the server): the
+    game still runs, and the page's log says there is no offline copy."""
+    folder = site_without(site, os.path.join(work, "no-manifest"), {"manifest.webmanifest"})
+    served = Site(folder)
+    page = await cdp.Page.connect(browser.page_socket())
+    try:
+        for domain in ("Page", "Runtime"):
+            await page.send(domain + ".enable")
+        await page.navigate(served.url)
+        await page.wait_for("scrubbly.state === 'running'", 30, what="the game running")
+        await page.wait_for("scrubbly.worker === 'failed' || scrubbly.worker === 'active'", 30,
+                            what="the service worker's end")
+        check(await page.eval("scrubbly.worker") == "failed" and await page.eval("scrubbly.state") == "running",
+              "without a listed file the worker is %s, the game %s" %
+              (await page.eval("scrubbly.worker"), await page.eval("scrubbly.state")))
+        check(await page.eval("scrubbly.log.some(l => l.includes('no offline copy'))"),
+              "the page's log does not say that there is no offline copy")
+        say("a worker that cannot keep the build: the game runs, the log says there is no offline copy")
+    finally:
+        await page.close()
+        served.stop()
+
+
 def restamp_code(data, build):
     """scrubbly.js as another build would have it: its first line names that build."""
     first, rest = data.split(b"\n", 1)
@@ -850,6 +874,7 @@ def main():
             await broken_pages(browser, site, work, shots)
             if args.fake:
                 await update(browser, work)
+                await worker_fails(browser, site, work)
 
         asyncio.run(asyncio.wait_for(run(), 540))  # inside ctest's 600 s
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))
