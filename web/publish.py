@@ -231,13 +231,19 @@ def main():
         # The name is the content's hash: a file already there with its gzip copy is this file.
         if not (os.path.isfile(path) and os.path.getsize(path) == len(data) and os.path.isfile(path + ".gz")):
             write_packed(path, data)
+    # Earlier builds' copies go, and only those: the list of what this step wrote last time.
     current = set(names.values())
-    for top, _, files in os.walk(site):
-        for n in files:
-            rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            plain = rel[:-3] if rel.endswith(".gz") else rel
-            if HASHED.search(plain) and plain not in current:
-                os.remove(os.path.join(top, n))
+    record = os.path.join(site, ".published")
+    try:
+        with open(record, encoding="utf-8") as f:
+            earlier = set(f.read().split())
+    except OSError:
+        earlier = set()
+    for rel in earlier - current:
+        for path in (os.path.join(site, rel), os.path.join(site, rel) + ".gz"):
+            if HASHED.search(rel) and os.path.isfile(path):
+                os.remove(path)
+    write(record, "".join(n + "\n" for n in sorted(current)).encode())
 
     background, title, title_box = splash(content)
     top_colour, bottom_colour = stop_colours(background)
@@ -286,7 +292,7 @@ def main():
     for top, _, files in os.walk(site):
         for n in sorted(files):
             rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js") or rel in server or \
+            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js", ".published") or rel in server or \
                     rel in (n for n, _, _ in ICONS):
                 continue
             cached.append(rel)

@@ -147,7 +147,7 @@ def server_data(site):
 def kept_files(site):
     """What the service worker must hold: every file of the site a page uses, the server's data
     and the home-screen icons aside."""
-    skip = server_data(site) | {"index.html", "sw.js"}
+    skip = server_data(site) | {"index.html", "sw.js", ".published"}
     files = {"/"}
     for top, _, names in os.walk(site):
         for n in names:
@@ -707,8 +707,12 @@ async def update(browser, work):
         await page.wait_for("scrubbly.worker === 'active'", 30, what="the service worker")
         with open(os.path.join(out, "scrubbly.js"), "a") as f:
             f.write("\n// the next build\n")
+        old_names = set(site_build(site)["files"].values())
         new = publish(out, site)
         check(new != old, "a changed scrubbly.js made no new build")
+        gone = old_names - set(site_build(site)["files"].values())
+        check(gone and not any(os.path.exists(os.path.join(site, n)) for n in gone),
+              "the old build's files %s are still in the site" % sorted(gone))
         seen = []
         for _ in range(4):
             seen.append(await visit())
