@@ -269,6 +269,8 @@ class Game:
         await self.page.send("Emulation.setCPUThrottlingRate", rate=SLOW["cpu"])
         try:
             await self.page.navigate(url, timeout=120)
+            if await self.page.eval("scrubbly.state") == "loading":
+                await self.check_bars("loading view")
             seen = []
             while await self.page.eval("scrubbly.state") == "loading":
                 if len(seen) < 400:
