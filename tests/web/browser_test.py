@@ -269,14 +269,17 @@ class Game:
         await self.page.send("Emulation.setCPUThrottlingRate", rate=SLOW["cpu"])
         try:
             await self.page.navigate(url, timeout=120)
-            if await self.page.eval("scrubbly.state") == "loading":
-                await self.check_bars("loading view")
             seen = []
+            bars_checked = False
             while await self.page.eval("scrubbly.state") == "loading":
                 if len(seen) < 400:
                     seen.append(await self.page.eval(
                         "[parseFloat(document.getElementById('fill').style.width) || 0,"
                         " document.getElementById('status').textContent]"))
+                # Once the bar has shown some progress: the bars around the loading view.
+                if not bars_checked and 0 < seen[-1][0] < 100:
+                    bars_checked = True
+                    await self.check_bars("loading view")
                 await asyncio.sleep(0.1)
             await self.wait_running(timeout=180)
             await self.answer_age_dialog()
