@@ -117,6 +117,7 @@ struct Autoplay::State {
     int wrapFrames = 0;     // frames since then
     int framesSinceCompletion = 0;
     bool finished = false;
+    bool stalled = false;
     int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
     int idleFrames = 0;
@@ -202,6 +203,10 @@ bool Autoplay::Finished() const {
     return _state->finished;
 }
 
+bool Autoplay::Stalled() const {
+    return _state->stalled;
+}
+
 void Autoplay::Step(engine::World& world, engine::InputState& input) {
     using PointerEvent = State::PointerEvent;
     State& s = *_state;
@@ -220,6 +225,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
                           (_options.levels > 0 ? std::to_string(_options.levels) : std::string("all")) +
                           " levels");
         s.finished = true;
+        s.stalled = true;
         return;
     }
     if (!s.script.empty()) {
