@@ -48,16 +48,27 @@ set(SCRUB_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 set(SCRUB_GENERATED_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
 include(cmake/Content.cmake)
 
+# The page downloads pictures as SVG and sounds as MP3 (every browser's Web Audio decodes it).
+find_program(SCRUB_LAME lame)
+if(NOT SCRUB_LAME)
+  message(FATAL_ERROR "lame was not found; it encodes the web build's sounds. "
+                      "Install the Debian package lame (scripts/setup --web does this).")
+endif()
+find_program(SCRUB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(SCRUB_PYTHON python3 REQUIRED)
+
 set(SCRUB_SITE ${CMAKE_BINARY_DIR}/site)
 set(SCRUB_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
 file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/* ${CMAKE_SOURCE_DIR}/web/*)
 add_custom_command(
   OUTPUT ${SCRUB_WEB_STAGE}/stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${SCRUB_CONTENT_DIR} -DGENERATED=${SCRUB_GENERATED_CONTENT_DIR}
-          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DSOX=${SCRUB_SOX}
+          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DLAME=${SCRUB_LAME} -DPYTHON=${SCRUB_PYTHON}
+          -DTOOLS=${CMAKE_SOURCE_DIR}/tools/content
           -DSHELL=${CMAKE_SOURCE_DIR}/web/shell.html
           -P ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
   DEPENDS content ${_scrub_web_content} ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
+          ${CMAKE_SOURCE_DIR}/tools/content/web_content.py
   COMMENT "Web content (stage and site)"
   VERBATIM)
 add_custom_target(web_content DEPENDS ${SCRUB_WEB_STAGE}/stamp)
@@ -76,7 +87,12 @@ target_compile_definitions(scrubbly PRIVATE
 # tail-call feature (Chrome 112, Firefox 121, Safari 18.2). The coroutine
 # header is <experimental/coroutine> in this libc++ (engine/core/Coroutine.h).
 target_compile_options(scrubbly PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Size over speed: the page's time to the first frame is the wasm's download
+# on a phone link; a frame's time is mostly the canvas's. -Oz also runs
+# binaryen's wasm-opt on the output.
 target_link_options(scrubbly PRIVATE
+  -Oz
+  -sMALLOC=emmalloc
   -fexceptions
   -mtail-call
   -sALLOW_MEMORY_GROWTH=1
@@ -88,13 +104,16 @@ target_link_options(scrubbly PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js
   --closure 0
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/backend/web/content.js"
   "SHELL:--preload-file ${SCRUB_WEB_STAGE}/content@${SCRUB_WEB_CONTENT_MOUNT}")
-set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp)
+set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp
+             ${CMAKE_SOURCE_DIR}/engine/backend/web/content.js)
 
 # Precompressed copies: the page's server (web/serve.py) sends X.gz for X
 # with Content-Encoding: gzip, so the transfer is the compressed size.
 find_program(SCRUB_GZIP gzip REQUIRED)
 add_custom_command(TARGET scrubbly POST_BUILD
   COMMAND ${SCRUB_GZIP} -9 -k -f -n ${SCRUB_SITE}/scrubbly.wasm ${SCRUB_SITE}/scrubbly.js ${SCRUB_SITE}/scrubbly.data
-  COMMENT "Compressed copies of scrubbly.wasm, .js and .data"
+  COMMAND ${SCRUB_PYTHON} ${CMAKE_SOURCE_DIR}/tools/content/web_content.py --compress ${SCRUB_SITE}/content
+  COMMENT "Compressed copies of scrubbly.wasm, .js, .data and the content's text files"
   VERBATIM)

@@ -1,22 +1,18 @@
 # cmake -P: the content folder the web build packs, and the page's own files.
-#   STAGE/content: content/ without the picture sources, plus the generated
-#   pictures and sounds; SITE: index.html and the files fetched over http.
+#   STAGE/content: the data files of content/ (scenes, templates, levels,
+#   settings), packed into scrubbly.data; SITE: index.html and the files
+#   fetched over http, the pictures (SVG) and sounds (MP3) among them, which
+#   the page downloads per scene and level (tools/content/web_content.py).
 file(REMOVE_RECURSE ${STAGE}/content)
 file(MAKE_DIRECTORY ${STAGE}/content ${SITE})
 file(COPY ${SOURCE}/ DESTINATION ${STAGE}/content
   PATTERN "*.svg" EXCLUDE PATTERN "*.md" EXCLUDE)
-file(COPY ${GENERATED}/pictures DESTINATION ${STAGE}/content)
-# Sounds at half the desktop's rate: a phone's speaker loses nothing, the page
-# downloads half the bytes.
-file(MAKE_DIRECTORY ${STAGE}/content/sounds)
-file(GLOB _sounds ${GENERATED}/sounds/*.wav)
-foreach(wav ${_sounds})
-  get_filename_component(name ${wav} NAME)
-  execute_process(COMMAND ${SOX} ${wav} -r 22050 ${STAGE}/content/sounds/${name} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "sox could not resample ${wav}")
-  endif()
-endforeach()
+execute_process(COMMAND ${PYTHON} ${TOOLS}/web_content.py --content ${SOURCE} --generated ${GENERATED}
+                        --site ${SITE} --stage ${STAGE}/content --lame ${LAME}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the web content (pictures and sounds) could not be staged")
+endif()
 # Fetched over http by the page (the web section of services.json names them).
 file(COPY ${SOURCE}/remoteconfig/template.json DESTINATION ${SITE}/remoteconfig)
 # A data file from the network names its pictures on the network too: the

@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebCanvas.h"
+#include "engine/backend/web/WebContent.h"
 #include "engine/backend/web/WebHaptics.h"
 #include "engine/backend/web/WebInput.h"
 #include "engine/backend/web/WebPage.h"
@@ -144,7 +145,8 @@ void Report(Page& page) {
 void Frame() {
     Page& page = ThePage();
     if (!page.started) {
-        if (!engine::WebStorage::ready()) return;
+        // The splash scene's pictures come from the page's own downloads.
+        if (!engine::WebStorage::ready() || !engine::WebContent::bootReady()) return;
         page.started = true;
         if (!Start(page)) return;
         page.lastNow = emscripten_get_now();
@@ -179,6 +181,7 @@ int main() {
     // Everything below reports to it, an early error too.
     engine::WebPage::EnsureReport();
     engine::WebStorage::Mount(scrub_page_fresh() != 0);
+    engine::WebContent::Install();
     // 0: the browser's animation frames; false: main returns and the page keeps running.
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
