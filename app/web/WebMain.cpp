@@ -157,6 +157,7 @@ void Frame() {
     engine::World& world = *page.world;
     page.input->Pump(world);
     engine::WorkerPool::Shared().RunQueued(kJobsPerFrame);
+    engine::WebContent::Poll();
     world.Step(dt);
     if (world.sceneLoadFailed()) {
         Fatal("scene " + std::to_string(world.activeSceneIndex()) +

@@ -73,7 +73,8 @@ class WebContentTest(unittest.TestCase):
         with open(os.path.join(self.generated, "pictures", "title.png"), "wb") as f:
             f.write(b"drawn title")
         self.write("templates/music.json", {"clip": "asset:sounds/music.wav"})
-        # The main scene names the level list, which must not pull every level in.
+        # The main scene names the level list: its records' pictures come with the
+        # scene (it does not load without them), the levels' own with each level.
         self.write("scenes/main.json", {"levels": "asset:levels/LevelData.json", "bg": "asset:pictures/menu.png",
                                         "logo": "asset:pictures/logo.png"})
         self.write("levels/LevelData.json", {"type": "LevelData", "fields": {"levels": [
@@ -96,10 +97,10 @@ class WebContentTest(unittest.TestCase):
         names = {g["name"]: [f["asset"] for f in g["files"]] for g in groups}
         self.assertEqual([g["name"] for g in groups], ["splash", "main", "level_1", "level_2", "rest"])
         self.assertEqual(names["splash"], ["pictures/logo.png", "sounds/music.wav"])
-        self.assertEqual(names["main"], ["pictures/menu.png"])  # the logo came with the splash
-        self.assertEqual(names["level_1"], ["pictures/dirt.png", "sounds/pop.wav", "pictures/done_1.png"])
-        self.assertEqual(names["level_2"], ["pictures/wheel.png", "pictures/body.png", "pictures/car.png",
-                                            "pictures/done_2.png"])
+        # The logo came with the splash.
+        self.assertEqual(names["main"], ["pictures/done_1.png", "pictures/done_2.png", "pictures/menu.png"])
+        self.assertEqual(names["level_1"], ["pictures/dirt.png", "sounds/pop.wav"])
+        self.assertEqual(names["level_2"], ["pictures/wheel.png", "pictures/body.png", "pictures/car.png"])
         self.assertEqual(names["rest"], ["pictures/extra.png"])  # referenced outside the build; unused is left out
         files = {f["asset"]: f for g in groups for f in g["files"]}
         car = files["pictures/car.png"]
@@ -112,6 +113,13 @@ class WebContentTest(unittest.TestCase):
         self.assertEqual(files["sounds/music.wav"]["path"], "content/sounds/music.mp3")
         for f in files.values():
             self.assertTrue(os.path.isfile(os.path.join(self.site, f["path"])), f["path"])
+        # A group's pictures come in one file too, the same texts.
+        level_2 = next(g for g in groups if g["name"] == "level_2")
+        with open(os.path.join(self.site, level_2["pack"])) as f:
+            pack = json.load(f)
+        self.assertEqual(sorted(pack), sorted(f["path"] for f in level_2["files"]))
+        with open(os.path.join(self.content, "pictures", "car.svg")) as f:
+            self.assertEqual(pack["content/pictures/car.svg"], f.read())
 
     def test_missing_files_are_named_and_left_out(self):
         self.write("build.json", {"scenes": ["scenes/splash.json"]})

@@ -7,10 +7,11 @@
 The page downloads pictures as their SVG sources (the browser draws them at the
 screen's own resolution) and sounds as MP3 (every browser's Web Audio decodes
 it), one file each, in the order the game needs them: the splash scene, the
-main scene, then level by level, then what other data files reference (so an
+main scene (the level list's own pictures with it: the scene does not load
+without them), then level by level, then what other data files reference (so an
 offline visit still has everything). SITE/content/index.json lists them:
 
-    {"groups": [{"name": "splash", "files": [{"path": "content/pictures/title.svg",
+    {"groups": [{"name": "splash", "pack": "content/packs/splash.json", "files": [{"path": "content/pictures/title.svg",
       "asset": "pictures/title.png", "kind": "picture", "width": 540, "height": 960,
       "needs": ["content/pictures/other.svg"]}, {"path": "content/sounds/pop.mp3",
       "asset": "sounds/pop.wav", "kind": "sound", "seconds": 0.2}, ...]}, ...]}
@@ -18,6 +19,9 @@ offline visit still has everything). SITE/content/index.json lists them:
 A picture with text in it (<text>) is laid out by each browser's own fonts,
 which need not fit its box: it goes as its drawn PNG into the packed content
 (STAGE/pictures) instead, and the list leaves it out.
+
+A group's pictures also travel together as one file, its "pack": an object
+from each picture's path to its SVG text (the single files stay beside it).
 
 An SVG that draws another one in (<image href="other.svg">) names it in
 "needs": a picture loaded as an image cannot fetch it, so the page puts it in
@@ -69,7 +73,9 @@ class Walker:
         seen.add(rel)
         for ref in self.refs(rel):
             if ref.endswith(".json"):
-                if skip_levels and (LEVEL_FILE.match(ref) or ref == "levels/LevelData.json"):
+                # A scene loads the level list with the pictures its records
+                # name (the finished pictures), but not the levels themselves.
+                if skip_levels and LEVEL_FILE.match(ref):
                     continue
                 if os.path.isfile(os.path.join(self.content, ref)):
                     self.media(ref, out, seen, skip_levels)
@@ -207,12 +213,26 @@ def main():
         files.append({"path": site_path, "asset": ref, "kind": "sound", "seconds": round(seconds, 4)})
         return site_path
 
+    os.makedirs(os.path.join(out_dir, "packs"))
     for name, refs in groups:
         files = []
         for ref in refs:
             place(ref, files)
-        if files:
-            index.append({"name": name, "files": files})
+        if not files:
+            continue
+        group = {"name": name, "files": files}
+        # A group's pictures travel as one file: one round trip on a slow
+        # link instead of one per picture, and they compress better together.
+        texts = {}
+        for f in files:
+            if f["kind"] == "picture":
+                with open(os.path.join(args.site, f["path"]), encoding="utf-8") as svg_file:
+                    texts[f["path"]] = svg_file.read()
+        if texts:
+            group["pack"] = "content/packs/%s.json" % name
+            with open(os.path.join(args.site, group["pack"]), "w", encoding="utf-8") as pack:
+                json.dump(texts, pack, separators=(",", ":"))
+        index.append(group)
     with open(os.path.join(out_dir, "index.json"), "w", encoding="utf-8") as f:
         json.dump({"groups": index}, f, separators=(",", ":"))
     return 0

@@ -330,21 +330,26 @@ bool WebCanvas::Prepare(const std::shared_ptr<Texture>& texture) {
     auto it = _textures.find(texture->id());
     if (it == _textures.end()) {
         it = _textures.emplace(texture->id(), Entry{texture, texture->width(), texture->height()}).first;
-        const std::string picture = WebContent::PictureOf(*texture);
-        if (!picture.empty()) {
-            it->second.vector = true;
-            scrub_canvas_vector(static_cast<double>(texture->id()), picture.c_str(), texture->width(),
-                                texture->height());
-            texture->TakeDirty();
-            return true;
-        }
         texture->MarkAllDirty();
     }
-    if (it->second.vector) {
-        if (!WebContent::PictureOf(*texture).empty()) return true;
+    Entry& entry = it->second;
+    // A picture of the page's while its pixels are as rasterised (also one
+    // that arrived after it was first drawn clear).
+    const std::string picture = entry.masked ? std::string() : WebContent::PictureOf(*texture);
+    if (!picture.empty()) {
+        if (!entry.vector) {
+            scrub_canvas_free(static_cast<double>(texture->id()));
+            scrub_canvas_vector(static_cast<double>(texture->id()), picture.c_str(), texture->width(),
+                                texture->height());
+            entry.vector = true;
+        }
+        texture->TakeDirty();
+        return true;
+    }
+    if (entry.vector) {
         // Written to since it was rasterised: its own pixels from now on.
         scrub_canvas_free(static_cast<double>(texture->id()));
-        it->second.vector = false;
+        entry.vector = false;
         texture->MarkAllDirty();
     }
     RectInt dirty = texture->TakeDirty();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -80,13 +81,21 @@ void Remember(const std::shared_ptr<Texture>& texture, const std::string& path) 
     table[texture->id()] = Drawn{texture, path, texture->version()};
 }
 
+struct Late {
+    std::weak_ptr<Texture> texture;
+    std::string path;
+};
+std::vector<Late>& Pending() {
+    static auto* pending = new std::vector<Late>();
+    return *pending;
+}
+
 std::shared_ptr<void> Picture(const std::string& path) {
     int width = 0, height = 0;
     const int state = scrub_content_picture(path.c_str(), &width, &height);
     if (state == 0) return nullptr;
-    if (state != 2) {
-        Log::Error("WebContent: picture '" + path + "' " +
-                   (state == 1 ? "has not arrived yet" : "did not download") + "; its placeholder stands in");
+    if (state == 3) {
+        Log::Error("WebContent: picture '" + path + "' did not download; its placeholder stands in");
         return nullptr;
     }
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
@@ -95,6 +104,12 @@ std::shared_ptr<void> Picture(const std::string& path) {
         return nullptr;
     }
     auto texture = std::make_shared<Texture>(width, height);
+    if (state == 1) {
+        // Drawn clear at its own size until it arrives (Poll), so a scene can load on a slow link.
+        Log::Error("WebContent: picture '" + path + "' has not arrived yet; it shows once it has");
+        Pending().push_back({texture, path});
+        return std::make_shared<Sprite>(std::move(texture), std::filesystem::path(path).stem().string());
+    }
     if (!scrub_content_rasterise(path.c_str(), width, height, texture->data())) return nullptr;
     texture->MarkAllDirty();
     Remember(texture, path);
@@ -114,6 +129,25 @@ void WebContent::Install() {
     AssetStore::RegisterSource(std::type_index(typeid(Sprite)), Picture);
     AssetStore::RegisterSource(std::type_index(typeid(AudioClip)), Sound);
     scrub_content_release();
+}
+
+void WebContent::Poll() {
+    auto& pending = Pending();
+    std::erase_if(pending, [](const Late& late) {
+        auto texture = late.texture.lock();
+        if (!texture) return true;
+        int width = 0, height = 0;
+        const int state = scrub_content_picture(late.path.c_str(), &width, &height);
+        if (state == 1) return false;
+        if (state == 2 && width == texture->width() && height == texture->height() &&
+            scrub_content_rasterise(late.path.c_str(), width, height, texture->data())) {
+            texture->MarkAllDirty();
+            Remember(texture, late.path);
+        } else {
+            Log::Error("WebContent: picture '" + late.path + "' did not download; it stays clear");
+        }
+        return true;
+    });
 }
 
 bool WebContent::bootReady() {

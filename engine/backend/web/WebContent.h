@@ -4,7 +4,8 @@
 // rasterised here at the picture's own size, and "sounds/x.wav" a clip whose
 // sound WebAudio plays from the page's decoded x.mp3. A path the page does
 // not list is read from the packed content folder as before; a listed one
-// that has not arrived (or failed) is logged and gets its placeholder.
+// that has not arrived is drawn clear at its size until it does (Poll), one
+// that failed is logged and gets its placeholder.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class WebContent {
   public:
     // Registers the sources and lets the page fetch past the first group.
     static void Install();
+    // Fills in the pictures that arrived since they were asked for; once a frame.
+    static void Poll();
     // True once the first group's pictures have arrived or failed (and
     // when the page has no content list at all): the first frame can show them.
     static bool bootReady();

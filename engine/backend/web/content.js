@@ -9,7 +9,9 @@
 // Until the game runs, only the first group's pictures are fetched, so the
 // wasm has the link to itself; the game's start releases the rest.
 //
-// Per file the state is 'loading', 'ready' or 'failed'; a failed file is
+// A group's pictures come as one file (its pack: path -> SVG text), its
+// sounds one by one. Per file the state is 'listed', 'queued', 'loading',
+// 'ready' or 'failed'; a failed file is
 // logged once and the game shows its placeholder for it. scrubbly.marks gets
 // 'content.<group>' when a group has settled (the benchmark reads them).
 (function () {
@@ -45,13 +47,21 @@
 
   // An SVG drawn as an image cannot load the files it names: each
   // href="other.svg" becomes the other file's own text, as a data address.
-  var texts = new Map();
+  // Texts as they came (from a pack, or fetched alone), and with what they need put in.
+  var raw = new Map();
+  var resolved = new Map();
+  function rawText(path) {
+    if (!raw.has(path)) {
+      raw.set(path, fetch(where(path), {credentials: 'same-origin'}).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.text();
+      }));
+    }
+    return raw.get(path);
+  }
   function svgText(entry) {
-    if (texts.has(entry.path)) return texts.get(entry.path);
-    var p = fetch(where(entry.path), {credentials: 'same-origin'}).then(function (r) {
-      if (!r.ok) throw new Error('HTTP ' + r.status);
-      return r.text();
-    }).then(function (text) {
+    if (resolved.has(entry.path)) return resolved.get(entry.path);
+    var p = rawText(entry.path).then(function (text) {
       var needs = (entry.needs || []).map(function (path) {
         var other = C.files.get(path);
         if (!other) return Promise.reject(new Error('it needs ' + path + ', which is not listed'));
@@ -65,7 +75,7 @@
         return text;
       });
     });
-    texts.set(entry.path, p);
+    resolved.set(entry.path, p);
     return p;
   }
 
@@ -78,23 +88,11 @@
         img.src = URL.createObjectURL(new Blob([text], {type: 'image/svg+xml'}));
       });
     }).then(function (img) {
-      // Decoded before the game draws it, so the first draw is not a stall.
-      return (img.decode ? img.decode().catch(function () {}) : Promise.resolve()).then(function () {
-        entry.image = img;
-      });
+      entry.image = img;
     });
   }
 
-  function load(entry) {
-    var work;
-    if (entry.kind === 'picture') {
-      work = decodePicture(entry);
-    } else {
-      work = fetch(where(entry.path), {credentials: 'same-origin'}).then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.arrayBuffer();
-      }).then(decodeSound).then(function (buffer) { entry.buffer = buffer; });
-    }
+  function settled(entry, work) {
     return work.then(function () {
       entry.state = 'ready';
     }, function (e) {
@@ -103,13 +101,39 @@
     });
   }
 
+  // A group's pictures come in one file (its pack); should that fail, each
+  // picture is fetched on its own instead.
+  function loadPack(group) {
+    var pictures = group.files.filter(function (f) { return f.kind === 'picture' && f.state === 'queued'; });
+    pictures.forEach(function (f) { f.state = 'loading'; });
+    var pack = group.pack ? fetch(where(group.pack), {credentials: 'same-origin'}).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.json();
+    }).then(function (texts) {
+      Object.keys(texts).forEach(function (path) {
+        if (!raw.has(path)) raw.set(path, Promise.resolve(texts[path]));
+      });
+    }, function (e) {
+      say(group.pack + ' did not load (' + (e && e.message || e) + '); its pictures come one by one');
+    }) : Promise.resolve();
+    return pack.then(function () {
+      return Promise.all(pictures.map(function (f) { return settled(f, decodePicture(f)); }));
+    });
+  }
+
+  function loadSound(entry) {
+    entry.state = 'loading';
+    return settled(entry, fetch(where(entry.path), {credentials: 'same-origin'}).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(decodeSound).then(function (buffer) { entry.buffer = buffer; }));
+  }
+
   function pump() {
     while (running < PARALLEL && queue.length) {
-      var entry = queue.shift();
-      if (entry.state !== 'queued') continue;
-      entry.state = 'loading';
+      var task = queue.shift();
       running++;
-      load(entry).then(function () {
+      (task.group ? loadPack(task.group) : loadSound(task.sound)).then(function () {
         running--;
         settle();
         pump();
@@ -130,11 +154,19 @@
     }
   }
 
-  function enqueue(entries) {
-    entries.forEach(function (e) {
-      if (e.state === 'listed') {
-        e.state = 'queued';
-        queue.push(e);
+  function enqueuePictures(group) {
+    var waiting = group.files.filter(function (f) { return f.kind === 'picture' && f.state === 'listed'; });
+    if (!waiting.length) return;
+    waiting.forEach(function (f) { f.state = 'queued'; });
+    queue.push({group: group});
+    pump();
+  }
+
+  function enqueueSounds(group) {
+    group.files.forEach(function (f) {
+      if (f.kind === 'sound' && f.state === 'listed') {
+        f.state = 'queued';
+        queue.push({sound: f});
       }
     });
     pump();
@@ -147,8 +179,8 @@
     C.released = true;
     if (!C.index) return;  // the list comes later and releases itself then
     C.groups.forEach(function (group) {
-      enqueue(group.files.filter(function (f) { return f.kind === 'picture'; }));
-      enqueue(group.files.filter(function (f) { return f.kind !== 'picture'; }));
+      enqueuePictures(group);
+      enqueueSounds(group);
     });
   };
 
@@ -167,9 +199,9 @@
         C.files.set(f.asset, f);
         files.push(f);
       });
-      C.groups.push({name: group.name, files: files});
+      C.groups.push({name: group.name, pack: group.pack, files: files});
     });
-    if (C.groups.length) enqueue(C.groups[0].files.filter(function (f) { return f.kind === 'picture'; }));
+    if (C.groups.length) enqueuePictures(C.groups[0]);
     settle();
     if (C.released) {
       C.released = false;
