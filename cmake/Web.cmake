@@ -1,6 +1,8 @@
 # The web build (emscripten; `cmake --preset web`): the engine, the services,
 # the SDK stand-ins and the game as one WebAssembly program, scrubbly.js +
-# scrubbly.wasm, with the content packed into scrubbly.data, in ${CMAKE_BINARY_DIR}/site.
+# scrubbly.wasm, with the data files packed into scrubbly.data and the
+# pictures (SVG) and sounds (MP3) beside them in content/, linked into
+# ${CMAKE_BINARY_DIR}/out and published (web/publish.py) into ${CMAKE_BINARY_DIR}/site.
 #
 # Replaced for the browser, behind the same engine interfaces: the SDL2
 # backend (engine/backend/web), libpng (stb_image), libcurl (fetch) and the
@@ -54,18 +56,24 @@ if(NOT SCRUB_LAME)
   message(FATAL_ERROR "lame was not found; it encodes the web build's sounds. "
                       "Install the Debian package lame (scripts/setup --web does this).")
 endif()
-find_program(SCRUB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-find_program(SCRUB_PYTHON python3 REQUIRED)
+# The PNGs the page still downloads (house ads, pictures with text) go with a
+# palette of their own colours (lossy, a third of the bytes); without it, as drawn.
+find_program(SCRUB_PNGQUANT pngquant)
+if(NOT SCRUB_PNGQUANT)
+  message(STATUS "pngquant was not found; the web build's PNGs stay as drawn (scripts/setup --web installs it)")
+  set(SCRUB_PNGQUANT "")
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(SCRUB_SITE ${CMAKE_BINARY_DIR}/site)
+set(SCRUB_WEB_OUT ${CMAKE_BINARY_DIR}/out)
 set(SCRUB_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
-file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/* ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/*)
 add_custom_command(
   OUTPUT ${SCRUB_WEB_STAGE}/stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${SCRUB_CONTENT_DIR} -DGENERATED=${SCRUB_GENERATED_CONTENT_DIR}
-          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DLAME=${SCRUB_LAME} -DPYTHON=${SCRUB_PYTHON}
-          -DTOOLS=${CMAKE_SOURCE_DIR}/tools/content
-          -DSHELL=${CMAKE_SOURCE_DIR}/web/shell.html
+          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DOUT=${SCRUB_WEB_OUT} -DLAME=${SCRUB_LAME}
+          -DPNGQUANT=${SCRUB_PNGQUANT} -DPYTHON=${Python3_EXECUTABLE} -DTOOLS=${CMAKE_SOURCE_DIR}/tools/content
           -P ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
   DEPENDS content ${_scrub_web_content} ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
           ${CMAKE_SOURCE_DIR}/tools/content/web_content.py
@@ -76,7 +84,7 @@ add_custom_target(web_content DEPENDS ${SCRUB_WEB_STAGE}/stamp)
 add_executable(scrubbly ${SCRUB_WEB_SOURCES})
 add_dependencies(scrubbly web_content)
 set_target_properties(scrubbly PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${SCRUB_SITE}
+  RUNTIME_OUTPUT_DIRECTORY ${SCRUB_WEB_OUT}
   SUFFIX ".js")
 target_include_directories(scrubbly PRIVATE ${CMAKE_SOURCE_DIR})
 target_include_directories(scrubbly SYSTEM PRIVATE ${SCRUB_WEB_INCLUDE})
@@ -86,14 +94,18 @@ target_compile_definitions(scrubbly PRIVATE
 # Routines resume their caller by a tail call (symmetric transfer): wasm's
 # tail-call feature (Chrome 112, Firefox 121, Safari 18.2). The coroutine
 # header is <experimental/coroutine> in this libc++ (engine/core/Coroutine.h).
-target_compile_options(scrubbly PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Exceptions are wasm's own (Chrome 95, Firefox 100, Safari 15.2): no JS
+# call wrapper around every call that may throw, a tenth less code. Link-time
+# optimisation drops what the web build never calls.
+target_compile_options(scrubbly PRIVATE -fwasm-exceptions -flto -mtail-call -Wno-deprecated-experimental-coroutine)
 # Size over speed: the page's time to the first frame is the wasm's download
 # on a phone link; a frame's time is mostly the canvas's. -Oz also runs
 # binaryen's wasm-opt on the output.
 target_link_options(scrubbly PRIVATE
   -Oz
+  -flto
   -sMALLOC=emmalloc
-  -fexceptions
+  -fwasm-exceptions
   -mtail-call
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
@@ -109,11 +121,16 @@ target_link_options(scrubbly PRIVATE
 set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp
              ${CMAKE_SOURCE_DIR}/engine/backend/web/content.js)
 
-# Precompressed copies: the page's server (web/serve.py) sends X.gz for X
-# with Content-Encoding: gzip, so the transfer is the compressed size.
-find_program(SCRUB_GZIP gzip REQUIRED)
-add_custom_command(TARGET scrubbly POST_BUILD
-  COMMAND ${SCRUB_GZIP} -9 -k -f -n ${SCRUB_SITE}/scrubbly.wasm ${SCRUB_SITE}/scrubbly.js ${SCRUB_SITE}/scrubbly.data
-  COMMAND ${SCRUB_PYTHON} ${CMAKE_SOURCE_DIR}/tools/content/web_content.py --compress ${SCRUB_SITE}/content
-  COMMENT "Compressed copies of scrubbly.wasm, .js, .data and the content's text files"
+# The served site: content-hashed copies of what the linker wrote (with gzip
+# copies that web/serve.py sends as Content-Encoding: gzip), index.html from
+# web/shell.html, the manifest, the icons and the service worker.
+file(GLOB _scrub_web_page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_command(
+  OUTPUT ${SCRUB_SITE}/index.html ${SCRUB_SITE}/sw.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/publish.py --out ${SCRUB_WEB_OUT} --site ${SCRUB_SITE}
+          --web ${CMAKE_SOURCE_DIR}/web --content ${SCRUB_CONTENT_DIR} --rsvg ${SCRUB_RSVG_CONVERT}
+  DEPENDS scrubbly ${_scrub_web_page} ${SCRUB_WEB_STAGE}/stamp
+          ${SCRUB_CONTENT_DIR}/scenes/splash.json ${SCRUB_CONTENT_DIR}/services.json
+  COMMENT "Web site (hashed names, page, manifest, icons, service worker)"
   VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${SCRUB_SITE}/index.html ${SCRUB_SITE}/sw.js)

@@ -6,8 +6,9 @@
 What python3 -m http.server does not: a file X that has a precompressed X.gz
 beside it is sent as X.gz with Content-Encoding: gzip when the browser accepts
 gzip (Content-Type stays X's, so scrubbly.wasm still streams as
-application/wasm); every answer says Cache-Control: no-cache, so a rebuilt page
-is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
+application/wasm); a content-hashed name (NAME.0123456789.EXT, web/publish.py)
+may be kept for a year, every other answer says Cache-Control: no-cache, so a
+rebuilt page is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
 threaded build could run too; "{origin}" in a served .json file becomes the
 page's origin ("http://127.0.0.1:PORT/"), since the house-ad data must name its
 pictures by absolute address. Paths never leave the root folder.
@@ -19,6 +20,7 @@ Also used as a module by the browser test and the benchmark (start()).
 import argparse
 import http.server
 import os
+import re
 import sys
 import threading
 import urllib.parse
@@ -37,7 +39,11 @@ TYPES = {
     ".wav": "audio/wav",
     ".ogg": "audio/ogg",
     ".txt": "text/plain; charset=utf-8",
+    ".webmanifest": "application/manifest+json",
 }
+
+# NAME.<10 hex digits of its content's hash>.EXT: the bytes behind such a name never change.
+HASHED = re.compile(r"\.[0-9a-f]{10}\.[A-Za-z0-9]+$")
 
 
 LOOPBACK_NAMES = ("127.0.0.1", "localhost", "[::1]")
@@ -53,7 +59,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             sys.stderr.write("serve: %s %s\n" % (self.address_string(), fmt % args))
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
+        path = urllib.parse.urlsplit(self.path).path
+        lasting = getattr(self, "_status", 0) == 200 and HASHED.search(path)
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if lasting else "no-cache")
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
         self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.send_header("Cross-Origin-Resource-Policy", "same-origin")
@@ -87,6 +95,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self._serve(head=False)
 
     def _serve(self, head):
+        self._status = 0  # one handler serves every request of a kept-alive connection
         full = self._local()
         if full is None or not os.path.isfile(full) and not os.path.isfile(full + ".gz"):
             self.send_error(404, "Not found")
@@ -109,6 +118,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if ext == ".json" and not encoded and size <= MAX_TEMPLATE:
                 body = f.read().replace(b"{origin}", self.origin().encode())
                 size = len(body)
+            self._status = 200
             self.send_response(200)
             self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
             self.send_header("Content-Length", str(size))

@@ -171,6 +171,7 @@ void Frame() {
     if (!page.drawn) {
         page.drawn = true;
         scrub_page_state("running", nullptr);
+        engine::WebContent::Release();
     }
     Report(page);
     engine::WebStorage::Flush();

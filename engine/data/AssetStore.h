@@ -90,7 +90,6 @@ class AssetStore {
     // left for the load itself to report.
     void PreloadReferences(const nlohmann::json& description);
     // Assets started and not yet taken by a load.
-    size_t preloading() const { return _preloads.size(); }
 
     // Makes the asset of `type` for a content-relative path, or null to read the file.
     using Source = std::function<std::shared_ptr<void>(const std::string& relPath)>;

@@ -56,6 +56,8 @@ KINDS = [("code", (".wasm", ".js", ".html")), ("pictures", (".svg", ".png")), ("
 
 
 def kind_of(name):
+    if name.startswith("content/packs/"):
+        return "pictures"  # a group's SVG pictures in one file
     for kind, endings in KINDS:
         if name.endswith(endings) or any(e + "." in name for e in endings):
             return kind
@@ -83,6 +85,8 @@ def received(page, since):
             urls[p["requestId"]] = p["request"]["url"]
         elif e.get("method") == "Network.loadingFinished":
             url = urls.get(p["requestId"], "?").split("?")[0]
+            if not url.startswith("http"):
+                continue  # blob: and data: addresses the page makes itself
             name = url.split("/", 3)[-1] if url.count("/") >= 3 else url
             name = name or "index.html"
             sizes[name] = sizes.get(name, 0) + p.get("encodedDataLength", 0)

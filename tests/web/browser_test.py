@@ -5,13 +5,23 @@
 
 Serves the site (build-web/site) on loopback, opens it in a phone-sized
 viewport with touch, and drives the game through the DevTools protocol with
-real touch events: answers the age dialog, Play, scrubs level 1 clean with the
-tool, Next. The analytics events the page recorded (read through
-scrubbly.readFile) must be those the desktop build records for the same play.
-After the settings reached IndexedDB the page is reloaded in a wide desktop
-window and played by mouse: Play must start level 2. Then the page is opened
-with pieces missing (scrubbly.wasm, scrubbly.js, the content package, the
-browser's WebAssembly): each shows a message, never a blank page.
+real touch events. The first visit runs over an emulated slow phone link
+(1 Mbps, 150 ms, CPU 4x; the moments and bytes are printed, not limited),
+answers the age dialog and reaches the main menu; the bars around the picture must take the colours of its edges, the
+picture must keep out of the safe-area insets, the page must be installable
+(the manifest, no installability errors) and its service worker must hold every
+file of the build. The second visit has no network at all (the server is
+stopped): the service worker starts the game, the kept remote values and the
+house-ad cache answer, and level 1 is scrubbed clean with the tool, then Next.
+The analytics events the page recorded (read through scrubbly.readFile) must
+be those the desktop build records for the same play. After the settings
+reached IndexedDB the page is reloaded, online, in a wide desktop window and
+played by mouse: Play must start level 2. Then the page is opened with pieces
+missing (scrubbly.wasm, scrubbly.js, the content package, the browser's
+WebAssembly) or with code or wasm of another build: each shows a message, never
+a blank page or a hang. With --fake, a new build is also published over a site
+that a service worker keeps: the page runs the kept build whole, then the new
+one whole, and only the new build's cache is left.
 
 Screenshots of the main menu, level 1 mid-scrub and the level-complete screen
 go to --shots (default: a temporary folder, removed unless KEEP_SHOTS=1).
@@ -25,6 +35,7 @@ import argparse
 import asyncio
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -59,6 +70,30 @@ CONTENT = os.path.join(ROOT, "content")
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 PLAY = "/Canvas/MainMenu/PlayButton"
 DESKTOP = {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}
+# A phone on a slow mobile link: 1 Mbps down (bytes/s), 150 ms round trip, a CPU four times slower.
+SLOW = {"down": 125000, "up": 62500, "latency": 150, "cpu": 4}
+KINDS = [("code", r"\.(js|wasm)$"), ("pictures", r"\.(png|svg|jpg|webp)$"), ("sounds", r"\.(mp3|ogg|wav|m4a)$"),
+         ("data", r"\.(data|json)$"), ("page", r"")]
+
+
+def received(events):
+    """Bytes received per kind of file, from the protocol's network events."""
+    urls, kinds = {}, {}
+    for e in events:
+        p = e.get("params", {})
+        if e.get("method") == "Network.requestWillBeSent":
+            urls[p["requestId"]] = p["request"]["url"].split("?")[0]
+        elif e.get("method") == "Network.loadingFinished" and p["requestId"] in urls:
+            url = urls[p["requestId"]]
+            if url.startswith("data:"):
+                continue
+            kind = next(k for k, pattern in KINDS if re.search(pattern, url))
+            kinds[kind] = kinds.get(kind, 0) + p.get("encodedDataLength", 0)
+    return kinds
+
+
+def seconds(ms):
+    return "%.1f s" % (ms / 1000) if ms else "-"
 
 
 class Failure(Exception):
@@ -78,13 +113,70 @@ def check(cond, what):
 
 
 def fake_site(folder):
-    """The page shell with the stand-in module and an empty WebAssembly module."""
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(os.path.join(ROOT, "web", "shell.html"), os.path.join(folder, "index.html"))
-    shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(folder, "scrubbly.js"))
-    with open(os.path.join(folder, "scrubbly.wasm"), "wb") as f:
+    """The site the build publishes, made of the stand-in module and an empty WebAssembly module."""
+    out = os.path.join(folder, "out")
+    site = os.path.join(folder, "site")
+    os.makedirs(out, exist_ok=True)
+    shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(out, "scrubbly.js"))
+    with open(os.path.join(out, "scrubbly.wasm"), "wb") as f:
         f.write(b"\0asm\x01\0\0\0")
-    return folder
+    publish(out, site)
+    return site
+
+
+def site_build(site):
+    """The build id and the name map that the site's page was written with."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        m = re.search(r"var BUILD = (\{.*?\});", f.read())
+    if not m:
+        raise Failure("%s/index.html names no build" % site)
+    return json.loads(m.group(1))
+
+
+def server_data(site):
+    """Site paths of the server's data (remote parameters, house ads and their pictures): the
+    game fetches them itself and keeps its own copies, so no service worker may answer for them."""
+    found = {"remoteconfig/template.json", "crosspromotion/house_ads.json"}
+    path = os.path.join(site, "crosspromotion", "house_ads.json")
+    if os.path.isfile(path):
+        with open(path) as f:
+            found.update(re.findall(r'\{origin\}([^"\s]+)', f.read()))
+    return found
+
+
+def kept_files(site):
+    """What the service worker must hold: every file of the site a page uses, the server's data
+    and the home-screen icons aside."""
+    skip = server_data(site) | {"index.html", "sw.js"}
+    files = {"/"}
+    for top, _, names in os.walk(site):
+        for n in names:
+            rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
+            if rel in skip or rel.endswith(".gz") or re.fullmatch(r"(icon-.*|apple-touch-icon)\.png", rel):
+                continue
+            files.add("/" + rel)
+    return files
+
+
+class Site:
+    """The site served on one loopback port; stop() takes the network away, start() brings the
+    same origin back (the service worker and the stored data belong to the origin)."""
+
+    def __init__(self, root):
+        self.root = root
+        self.port = 0
+        self.server = None
+        self.start()
+
+    def start(self):
+        self.server, self.url = serve.start(self.root, self.port)
+        self.port = self.server.server_address[1]
+
+    def stop(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
 
 
 def site_without(site, folder, missing):
@@ -166,28 +258,43 @@ class Game:
             raise Failure("the page reports %s: %s" % (state, await self.page.eval("scrubbly.error")))
         self.box = await self.canvas_box()
 
-    async def check_loading_bar(self, url):
-        """Opens the page over a slow link (4 MB/s) and watches the bar fill while the game downloads."""
+    async def first_visit_on_slow_link(self, url):
+        """The first visit over a phone's slow link (1 Mbps down, 150 ms round trip, CPU 4x slower),
+        up to the main menu: the loading bar fills while the game downloads, never going back; the
+        moments and the bytes received per kind are printed (figures, not limits)."""
         await self.page.send("Network.enable")
-        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=20,
-                             downloadThroughput=4e6, uploadThroughput=1e6)
+        since = len(self.page.events)
+        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=SLOW["latency"],
+                             downloadThroughput=SLOW["down"], uploadThroughput=SLOW["up"])
+        await self.page.send("Emulation.setCPUThrottlingRate", rate=SLOW["cpu"])
         try:
-            await self.page.navigate(url)
+            await self.page.navigate(url, timeout=120)
             seen = []
-            while len(seen) < 40 and await self.page.eval("scrubbly.state") == "loading":
-                seen.append(await self.page.eval(
-                    "[parseFloat(document.getElementById('fill').style.width) || 0,"
-                    " document.getElementById('status').textContent]"))
+            while await self.page.eval("scrubbly.state") == "loading":
+                if len(seen) < 400:
+                    seen.append(await self.page.eval(
+                        "[parseFloat(document.getElementById('fill').style.width) || 0,"
+                        " document.getElementById('status').textContent]"))
                 await asyncio.sleep(0.1)
+            await self.wait_running(timeout=180)
+            await self.answer_age_dialog()
+            await self.until("scrubbly.scene === 'main'", 120, "the main scene over the slow link")
+            marks = await self.page.eval("scrubbly.marks")
         finally:
+            await self.page.send("Emulation.setCPUThrottlingRate", rate=1)
             await self.page.send("Network.emulateNetworkConditions", offline=False, latency=0,
                                  downloadThroughput=-1, uploadThroughput=-1)
-            await self.page.send("Network.disable")
         widths = [w for w, _ in seen]
         check(widths == sorted(widths), "the loading bar went back: %s" % widths)
         check(any(0 < w < 100 for w in widths) and any("MB" in t for _, t in seen),
-              "the loading bar showed no progress while the game downloaded: %s" % seen)
+              "the loading bar showed no progress while the game downloaded: %s" % seen[:20])
         say("loading bar %s" % " ".join("%.0f%%" % w for w in widths[::max(1, len(widths) // 6)]))
+        kinds = received(self.page.events[since:])
+        say("slow link (1 Mbps, 150 ms, CPU 4x), first visit: splash art %s, first frame %s, main menu %s;"
+            " received %.0f KB (%s)" % (
+                seconds(marks.get("splash")), seconds(marks.get("running")), seconds(marks.get("main")),
+                sum(kinds.values()) / 1000, ", ".join("%s %.0f KB" % (k, v / 1000) for k, v in sorted(kinds.items()))))
+        await self.page.send("Network.disable")
 
     async def check_letterbox(self, what):
         b = await self.canvas_box()
@@ -201,6 +308,105 @@ class Game:
         check(abs(b["left"] * 2 + b["width"] - b["vw"]) < 1.5 and abs(b["top"] * 2 + b["height"] - b["vh"]) < 1.5,
               "%s: the canvas is not centred: %s" % (what, b))
         check(b["sw"] <= b["vw"] and b["sh"] <= b["vh"], "%s: the page scrolls: %s" % (what, b))
+
+    async def screen_colours(self, points):
+        """Colours [r, g, b] of the screenshot at page points (CSS px), decoded by the page itself."""
+        shot = (await self.page.send("Page.captureScreenshot", format="png"))["data"]
+        return await self.page.eval(
+            "(async () => { const img = new Image(); img.src = 'data:image/png;base64,%s'; await img.decode();"
+            " const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;"
+            " const x = c.getContext('2d'); x.drawImage(img, 0, 0); const k = img.width / innerWidth;"
+            " return %s.map(([px, py]) => Array.from(x.getImageData(Math.floor(px * k), Math.floor(py * k), 1, 1)"
+            ".data.slice(0, 3))); })()" % (shot, json.dumps(points)))
+
+    async def check_bars(self, what):
+        """The bars above and below the picture are the colour of its top and bottom rows."""
+        b = await self.canvas_box()
+        if b["top"] < 4:
+            return
+        xs = [b["left"] + b["width"] * (i + 0.5) / 24 for i in range(24)]
+        top_row = [(x, b["top"] + 1.5) for x in xs]
+        bottom_row = [(x, b["top"] + b["height"] - 1.5) for x in xs]
+        bars = [(b["vw"] / 2, b["top"] / 2), (b["vw"] / 2, (b["top"] + b["height"] + b["vh"]) / 2)]
+        # The bars follow the picture a few frames later.
+        for _ in range(10):
+            colours = await self.screen_colours(top_row + bottom_row + bars)
+            mean = lambda row: [sum(c[i] for c in row) / len(row) for i in range(3)]
+            want = [mean(colours[:24]), mean(colours[24:48])]
+            got = colours[48:]
+            if all(abs(w[i] - g[i]) <= 12 for w, g in zip(want, got) for i in range(3)):
+                say("%s: bars %s above, %s below, as the picture's edges" % (what, got[0], got[1]))
+                return
+            await asyncio.sleep(0.3)
+        raise Failure("%s: the bars are %s, the picture's top and bottom rows %s" %
+                      (what, got, [[round(v) for v in w] for w in want]))
+
+    async def check_safe_area(self):
+        """On a notched phone the picture stays inside the safe area and fills it on one side."""
+        insets = {"top": 47, "bottom": 34, "left": 0, "right": 0}
+        try:
+            await self.page.send("Emulation.setSafeAreaInsetsOverride", insets=insets)
+        except cdp.CdpError as e:
+            say("safe-area insets not emulated by this browser (%s)" % e)
+            return
+        try:
+            await asyncio.sleep(0.3)
+            b = await self.canvas_box()
+            room = b["vh"] - insets["top"] - insets["bottom"]
+            check(b["top"] >= insets["top"] - 0.5 and b["top"] + b["height"] <= b["vh"] - insets["bottom"] + 0.5,
+                  "the picture %s reaches into the safe-area insets %s" % (b, insets))
+            check(abs(b["height"] - room) < 1 or abs(b["width"] - b["vw"]) < 1,
+                  "the picture %s does not fill the safe area (%.0f px tall)" % (b, room))
+            say("safe area: picture at %.1f..%.1f of %d" % (b["top"], b["top"] + b["height"], b["vh"]))
+        finally:
+            await self.page.send("Emulation.setSafeAreaInsetsOverride", insets={})
+            await asyncio.sleep(0.2)
+            self.box = await self.canvas_box()
+
+    async def check_installable(self, site):
+        """The web app manifest makes the page installable, and the service worker holds every
+        file a visit needs."""
+        await self.page.wait_for("scrubbly.worker === 'active' || scrubbly.worker === 'failed'", 60,
+                                 what="the service worker (scrubbly.worker 'active')")
+        check(await self.page.eval("scrubbly.worker") == "active",
+              "the service worker did not start: %s" % (await self.log()).splitlines()[-3:])
+        errors = (await self.page.send("Page.getInstallabilityErrors"))["installabilityErrors"]
+        check(errors == [], "the page is not installable: %s" % errors)
+        got = await self.page.send("Page.getAppManifest")
+        check(got.get("url", "").endswith("manifest.webmanifest") and not got.get("errors"),
+              "the manifest %s has errors %s" % (got.get("url"), got.get("errors")))
+        manifest = json.loads(got["data"])
+        for key, want in (("display", "standalone"), ("orientation", "portrait"), ("name", "Scrubbly"),
+                          ("short_name", "Scrubbly")):
+            check(manifest.get(key) == want, "the manifest's %s is %r, not %r" % (key, manifest.get(key), want))
+        for key in ("theme_color", "background_color"):
+            check(re.fullmatch(r"#[0-9a-f]{6}", manifest.get(key, "")), "the manifest's %s is %r" %
+                  (key, manifest.get(key)))
+        for icon in manifest["icons"]:
+            with open(os.path.join(site, icon["src"]), "rb") as f:
+                head = f.read(24)
+            size = "%dx%d" % (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"))
+            check(head[:8] == b"\x89PNG\r\n\x1a\n" and size == icon["sizes"],
+                  "the icon %s is not a %s PNG (%s)" % (icon["src"], icon["sizes"], size))
+        cached = set(await self.page.eval(
+            "caches.open('scrubbly-' + scrubbly.build).then(c => c.keys())"
+            ".then(keys => keys.map(r => new URL(r.url).pathname))"))
+        want = kept_files(site)
+        check(want <= cached, "the service worker does not hold %s" % sorted(want - cached))
+        check(not cached & {"/" + f for f in server_data(site)},
+              "the service worker holds the server's data %s" % sorted(cached & {"/" + f for f in server_data(site)}))
+        say("installable; the service worker holds the %d files of build %s" %
+            (len(cached), await self.page.eval("scrubbly.build")))
+
+    async def wait_synced(self):
+        """Waits for an IndexedDB sync, then for a second without another one."""
+        await self.page.wait_for("scrubbly.flushed > 0", 20, what="an IndexedDB sync (scrubbly.flushed)")
+        last, quiet_since = await self.page.eval("scrubbly.flushed"), time.monotonic()
+        while time.monotonic() - quiet_since < 1.0:
+            await asyncio.sleep(0.2)
+            now = await self.page.eval("scrubbly.flushed")
+            if now != last:
+                last, quiet_since = now, time.monotonic()
 
     async def clear_overlays(self, log):
         """Answers what the ad stand-ins and the consent gate put over the game, as a player would."""
@@ -237,7 +443,7 @@ class Game:
 
     async def answer_age_dialog(self):
         """On a fresh profile the age question comes up over the splash once the remote values
-        are in: slide to an age, Continue."""
+        are in, and stays (over the main menu too) until answered: slide to an age, Continue."""
         (sx, sy), (sw, _) = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/AgeSlider")
         (cx, cy), _ = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/Continue")
         if "consent" in await self.settings():
@@ -245,16 +451,17 @@ class Game:
         deadline = time.monotonic() + 30
         while True:
             log = await self.log()
-            if "consent stored" in log or await self.page.eval("scrubbly.scene") != "splash":
+            if "consent stored" in log:
                 return
-            if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
+            if "AdsManager : asking the player's age" in log or time.monotonic() > deadline:
                 break
+            # A page without the remote configuration (the stand-in module) never asks.
+            if "Remote Config: " not in log and await self.page.eval("scrubbly.scene") != "splash":
+                return
             await asyncio.sleep(0.25)
-        # The dialog comes a moment after the remote values; on a slow machine later still.
+        # The dialog takes a moment to draw; on a slow machine longer still.
         for _ in range(4):
             await asyncio.sleep(1)
-            if await self.page.eval("scrubbly.scene") != "splash":
-                return
             await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
             await self.tap(cx, cy)
             try:
@@ -327,10 +534,13 @@ def event_name(e):
 
 
 def level_flow(events):
-    """Names of the events up to the second level's start, the ones both front-ends record for
-    Play, level 1 and Next (ad revenue events depend on the ads' timing and are left out)."""
+    """Names of the events of the run that played level 1, up to the second level's start: the ones
+    both front-ends record for Play, level 1 and Next (ad revenue events depend on the ads' timing
+    and are left out). A run starts with the login event."""
     names = []
-    for e in events:
+    first_level = next((i for i, e in enumerate(events) if event_name(e) == "Level_1_started"), len(events))
+    logins = [i for i, e in enumerate(events[:first_level]) if event_name(e) == "login"]
+    for e in events[logins[-1] if logins else 0:]:
         name = event_name(e)
         if name == "ad_impression":
             continue
@@ -357,22 +567,47 @@ def desktop_events(binary):
         shutil.rmtree(data, ignore_errors=True)
 
 
-async def play(browser, url, shots, desktop):
+async def play(browser, site, shots, desktop, fake):
     page = await cdp.Page.connect(browser.page_socket())
     game = Game(page, shots)
+    url = site.url
     try:
         for domain in ("Page", "Runtime"):
             await page.send(domain + ".enable")
         await game.viewport(PHONE)
-        await game.check_loading_bar(url + "?fresh=1")
-        await game.wait_running()
+        await game.first_visit_on_slow_link(url + "?fresh=1")
         await game.check_letterbox("phone")
-        await game.answer_age_dialog()
-        await game.until("scrubbly.scene === 'main'", 60, "the main scene")
+        await game.check_safe_area()
         await asyncio.sleep(1.5)
         await game.clear_overlays(await game.log())
         await game.shot("main_menu")
+        await game.check_bars("main menu")
         say("main menu")
+        await game.check_installable(site.root)
+        if not fake:
+            # The remote values and the house ads of this visit are what the next one keeps.
+            await game.until("scrubbly.log.some(l => l.includes('Remote Config: Remote data loaded')) &&"
+                             " scrubbly.log.some(l => /CrossPromotion: All .* Images Loaded From Server/.test(l))",
+                             30, "the remote values and the house-ad pictures")
+        await game.wait_synced()
+
+        # The second visit has no network at all: the page, the code and the content come from the
+        # service worker, the remote values and house ads from the game's own kept copies.
+        site.stop()
+        await page.send("Network.enable")
+        await page.send("Network.emulateNetworkConditions", offline=True, latency=0,
+                        downloadThroughput=-1, uploadThroughput=-1)
+        await page.navigate(url)
+        await game.wait_running()
+        check(await page.eval("!!navigator.serviceWorker.controller && !navigator.onLine"),
+              "the offline visit is not served by the service worker")
+        await game.until("scrubbly.scene === 'main'", 60, "the main scene of the offline visit")
+        if not fake:
+            await game.until("scrubbly.log.some(l => l.includes('Remote Config: Data loaded from previous state'))"
+                             " && scrubbly.log.some(l => /CrossPromotion: All .* Images Loaded From Local/.test(l))",
+                             30, "the kept remote values and house ads of the offline visit")
+        await asyncio.sleep(1.5)
+        say("offline second visit: main menu from the service worker")
 
         level = await game.press_until_level_starts(PLAY)
         check(level == 1 and await page.eval("scrubbly.level") == 0,
@@ -381,7 +616,7 @@ async def play(browser, url, shots, desktop):
         await game.play_level_1()
         await asyncio.sleep(1.5)
         await game.shot("level_complete")
-        say("level 1 complete")
+        say("level 1 complete, offline")
 
         level = await game.press_until_level_starts("/Canvas/LevelComplete/Panel/NextButton")
         check(level == 2 and await page.eval("scrubbly.level") == 1,
@@ -400,17 +635,13 @@ async def play(browser, url, shots, desktop):
                       "%s: the page wrote the fields %s, the desktop %s" %
                       (n, sorted(first(web, n)), sorted(first(desktop, n))))
 
-        # The level and the events must be in IndexedDB before the reload: wait
-        # for a sync, then for a second without another one.
-        await page.wait_for("scrubbly.flushed > 0", 20, what="an IndexedDB sync (scrubbly.flushed)")
-        last, quiet_since = await page.eval("scrubbly.flushed"), time.monotonic()
-        while time.monotonic() - quiet_since < 1.0:
-            await asyncio.sleep(0.2)
-            now = await page.eval("scrubbly.flushed")
-            if now != last:
-                last, quiet_since = now, time.monotonic()
-
-        say("events %s; reloading" % flow)
+        # The level and the events must be in IndexedDB before the reload.
+        await game.wait_synced()
+        say("events %s; reloading online" % flow)
+        await page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                        downloadThroughput=-1, uploadThroughput=-1)
+        await page.send("Network.disable")
+        site.start()
         # A wide desktop window, the mouse, no fresh start: the game goes on at level 2.
         await game.viewport(DESKTOP)
         await page.navigate(url)
@@ -428,7 +659,7 @@ async def play(browser, url, shots, desktop):
               (level, await page.eval("scrubbly.level")))
         names = [event_name(e) for e in await game.events()]
         check(names.count("Level_2_started") == 2, "after the reload the page recorded %s" % names)
-        say("level 1 played by touch, Next, reload, level 2 by mouse")
+        say("level 1 played offline by touch, Next, reload, level 2 by mouse")
     except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
         try:
             await game.shot("failure")
@@ -442,25 +673,108 @@ async def play(browser, url, shots, desktop):
         await page.close()
 
 
-MISSING = [
-    # (what is missing, files left out, expose no WebAssembly, words the message must hold)
-    ("scrubbly.wasm", {"scrubbly.wasm"}, False, "scrubbly.wasm"),
-    ("scrubbly.js", {"scrubbly.js"}, False, "scrubbly.js"),
-    ("the content package", {"scrubbly.data"}, False, "scrubbly.data"),
-    ("WebAssembly", set(), True, "WebAssembly"),
+def publish(out, site):
+    r = subprocess.run([sys.executable, os.path.join(ROOT, "web", "publish.py"), "--out", out, "--site", site],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Failure("web/publish.py failed: %s" % r.stderr.strip())
+    return site_build(site)["id"]
+
+
+async def update(browser, work):
+    """A new build published over a site that a visitor's service worker keeps: the next visits
+    first run the kept build whole, then the page switches to the new build whole, by itself."""
+    folder = os.path.join(work, "update")
+    out, site = os.path.join(folder, "out"), os.path.join(folder, "site")
+    os.makedirs(out)
+    shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(out, "scrubbly.js"))
+    with open(os.path.join(out, "scrubbly.wasm"), "wb") as f:
+        f.write(b"\0asm\x01\0\0\0")
+    old = publish(out, site)
+    served = Site(site)
+    page = await cdp.Page.connect(browser.page_socket())
+    try:
+        for domain in ("Page", "Runtime"):
+            await page.send(domain + ".enable")
+        await page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+
+        async def visit():
+            await page.navigate(served.url)
+            await page.wait_for("scrubbly.state === 'running'", 30, what="the game running")
+            return await page.eval("[scrubbly.build, scrubbly.codeBuild]")
+
+        check(await visit() == [old, old], "the first visit does not run build %s" % old)
+        await page.wait_for("scrubbly.worker === 'active'", 30, what="the service worker")
+        with open(os.path.join(out, "scrubbly.js"), "a") as f:
+            f.write("\n// the next build\n")
+        new = publish(out, site)
+        check(new != old, "a changed scrubbly.js made no new build")
+        seen = []
+        for _ in range(4):
+            seen.append(await visit())
+            check(seen[-1][0] == seen[-1][1], "a visit ran page build %s with code build %s" % tuple(seen[-1]))
+            if seen[-1][0] == new:
+                break
+            # The new build's worker installs beside the kept one; it is waiting once that is done.
+            try:
+                await page.wait_for("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))", 10,
+                                    what="the new build's service worker waiting")
+            except cdp.CdpError:
+                pass  # already switched while the page loaded
+        check(seen[-1][0] == new, "after %d visits the page still runs build %s, not %s" % (len(seen), seen[-1][0], new))
+        kept = await page.eval("caches.keys()")
+        check(kept == ["scrubbly-" + new], "after the update the caches are %s" % kept)
+        say("update: build %s, then %s (visits %s); only the new build's cache is left" %
+            (old, new, " ".join(b for b, _ in seen)))
+    finally:
+        await page.close()
+        served.stop()
+
+
+def restamp_code(data, build):
+    """scrubbly.js as another build would have it: its first line names that build."""
+    first, rest = data.split(b"\n", 1)
+    return re.sub(rb'codeBuild = "[^"]*"', b'codeBuild = "%s"' % build.encode(), first) + b"\n" + rest
+
+
+def restamp_wasm(data, build):
+    """scrubbly.wasm as another build would have it: its last section, "scrubbly.build", names it."""
+    name = b"scrubbly.build"
+    at = data.rfind(name)
+    if at < 0:
+        raise Failure("scrubbly.wasm has no scrubbly.build section")
+    return data[:at + len(name)] + build.encode()
+
+
+BROKEN = [
+    # (what is wrong, files left out, files rewritten (name, how), expose no WebAssembly,
+    #  words the message must hold)
+    ("scrubbly.wasm missing", {"scrubbly.wasm"}, (), False, "scrubbly.wasm"),
+    ("scrubbly.js missing", {"scrubbly.js"}, (), False, "scrubbly.js"),
+    ("the content package missing", {"scrubbly.data"}, (), False, "downloaded"),
+    ("no WebAssembly", set(), (), True, "WebAssembly"),
+    ("code of another build", set(), (("scrubbly.js", restamp_code),), False, "different builds"),
+    ("wasm of another build", set(), (("scrubbly.wasm", restamp_wasm),), False, "different builds"),
 ]
 
 
 async def broken_pages(browser, site, work, shots):
     page = await cdp.Page.connect(browser.page_socket())
+    names = site_build(site)["files"]
     try:
         await page.send("Page.enable")
         await page.send("Runtime.enable")
         await page.send("Emulation.setDeviceMetricsOverride", **PHONE)
-        for i, (what, missing, no_wasm, words) in enumerate(MISSING):
-            if missing and not all(os.path.exists(os.path.join(site, m)) for m in missing):
+        for i, (what, missing, rewrite, no_wasm, words) in enumerate(BROKEN):
+            if not all(m in names for m in missing) or not all(n in names for n, _ in rewrite):
                 continue  # this build has no such file
-            folder = site_without(site, os.path.join(work, "broken%d" % i), missing)
+            left_out = {names[m] for m in missing} | {names[n] for n, _ in rewrite}
+            folder = site_without(site, os.path.join(work, "broken%d" % i), left_out)
+            for n, how in rewrite:
+                with open(os.path.join(site, names[n]), "rb") as f:
+                    data = how(f.read(), "0badb0ild000")
+                with open(os.path.join(folder, names[n]), "wb") as f:
+                    f.write(data)
             server, url = serve.start(folder)
             script = None
             try:
@@ -471,22 +785,23 @@ async def broken_pages(browser, site, work, shots):
                 try:
                     await page.wait_for("scrubbly.state === 'error'", 30, what="the error state")
                 except cdp.CdpError:
-                    raise Failure("without %s the page stays in state %s" % (what, await page.eval("scrubbly.state")))
+                    raise Failure("with %s the page stays in state %s" % (what, await page.eval("scrubbly.state")))
                 shown = await page.eval(
                     "(() => { const m = document.getElementById('message');"
                     " const o = document.getElementById('overlay');"
                     " return getComputedStyle(m).display !== 'none' && getComputedStyle(o).opacity === '1' ?"
                     " o.innerText : ''; })()")
                 check(shown and words.lower() in shown.lower(),
-                      "without %s the page shows %r, not a message with %r" % (what, shown, words))
+                      "with %s the page shows %r, not a message with %r" % (what, shown, words))
+                check(not await page.eval("scrubbly.marks.running"), "with %s the game ran" % what)
                 await page.screenshot(os.path.join(shots, "error_%d.png" % i))
-                say("without %s: %r" % (what, shown.replace("\n", " ")[:90]))
+                say("%s: %r" % (what, shown.replace("\n", " ")[:110]))
             finally:
                 if script:
                     await page.send("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
                 server.shutdown()
                 server.server_close()
-        say("every missing piece shows a message")
+        say("every broken site shows a message")
     finally:
         await page.close()
 
@@ -507,18 +822,21 @@ def main():
     shots = args.shots or os.path.join(work, "shots")
     os.makedirs(shots, exist_ok=True)
     if args.fake:
-        site = fake_site(os.path.join(work, "fake"))
+        try:
+            site = fake_site(os.path.join(work, "fake"))
+        except Failure as e:
+            print("web test: FAIL: %s" % e)
+            sys.exit(1)
     else:
         site = os.path.realpath(args.site)
-        need = [f for f in ("index.html", "scrubbly.js", "scrubbly.wasm") if not os.path.isfile(os.path.join(site, f))
-                and not os.path.isfile(os.path.join(site, f + ".gz"))]
+        need = [f for f in ("index.html", "sw.js") if not os.path.isfile(os.path.join(site, f))]
         if need:
             shutil.rmtree(work, ignore_errors=True)
             skip("no web build: %s missing in %s (build it with scripts/web --build-only)" % (", ".join(need), site))
 
     # A runner that stops the test with SIGTERM still gets the browser closed.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    server, url = serve.start(site)
+    served = Site(site)
     browser = None
     code = 0
     try:
@@ -528,8 +846,10 @@ def main():
         browser = cdp.Browser(chromium)
 
         async def run():
-            await play(browser, url, shots, desktop)
+            await play(browser, served, shots, desktop, args.fake)
             await broken_pages(browser, site, work, shots)
+            if args.fake:
+                await update(browser, work)
 
         asyncio.run(asyncio.wait_for(run(), 540))  # inside ctest's 600 s
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))
@@ -541,7 +861,7 @@ def main():
             print("chromium log:\n" + "\n".join(l for l in browser.tail(40).splitlines() if "dbus" not in l))
         if browser:
             browser.close()
-        server.shutdown()
+        served.stop()
         if args.shots:
             print("web test: screenshots in %s" % shots)
         if os.environ.get("KEEP_SHOTS") == "1" and not args.shots:

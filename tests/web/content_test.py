@@ -112,8 +112,9 @@ class WebContentTest(unittest.TestCase):
         self.assertAlmostEqual(files["sounds/music.wav"]["seconds"], 1.5)
         self.assertEqual(files["sounds/music.wav"]["path"], "content/sounds/music.mp3")
         for f in files.values():
-            self.assertTrue(os.path.isfile(os.path.join(self.site, f["path"])), f["path"])
-        # A group's pictures come in one file too, the same texts.
+            if f["kind"] == "sound":
+                self.assertTrue(os.path.isfile(os.path.join(self.site, f["path"])), f["path"])
+        # A group's pictures come in one file, as they are drawn.
         level_2 = next(g for g in groups if g["name"] == "level_2")
         with open(os.path.join(self.site, level_2["pack"])) as f:
             pack = json.load(f)

@@ -2,7 +2,7 @@
 """Stages the web build's downloaded content and writes the list the page loads it by.
 
     web_content.py --content DIR --generated DIR --site DIR --stage DIR [--lame BIN]
-    web_content.py --compress DIR      # X.gz beside each .svg and .json under DIR
+    web_content.py --shrink-png IN OUT [--pngquant BIN]
 
 The page downloads pictures as their SVG sources (the browser draws them at the
 screen's own resolution) and sounds as MP3 (every browser's Web Audio decodes
@@ -20,8 +20,8 @@ A picture with text in it (<text>) is laid out by each browser's own fonts,
 which need not fit its box: it goes as its drawn PNG into the packed content
 (STAGE/pictures) instead, and the list leaves it out.
 
-A group's pictures also travel together as one file, its "pack": an object
-from each picture's path to its SVG text (the single files stay beside it).
+A group's pictures travel together as one file, its "pack": an object from
+each picture's path (its name in the list) to its SVG text.
 
 An SVG that draws another one in (<image href="other.svg">) names it in
 "needs": a picture loaded as an image cannot fetch it, so the page puts it in
@@ -29,7 +29,6 @@ itself; a needed file is always listed before the one that needs it.
 """
 
 import argparse
-import gzip
 import json
 import os
 import re
@@ -111,16 +110,17 @@ def svg_info(path):
     return int(round(float(m.group(1)))), int(round(float(m.group(2)))), HREF.findall(text), "<text" in text
 
 
-def compress(folder):
-    """Precompressed copies for the page's server; the MP3s would not shrink."""
-    for top, _, names in os.walk(folder):
-        for name in names:
-            if name.endswith((".svg", ".json")):
-                path = os.path.join(top, name)
-                with open(path, "rb") as f:
-                    data = f.read()
-                with open(path + ".gz", "wb") as f:
-                    f.write(gzip.compress(data, 9, mtime=0))
+def shrink_png(source, target, pngquant):
+    """A copy with a palette of its own colours (pngquant), or as it is when that cannot help."""
+    if pngquant:
+        r = subprocess.run([pngquant, "--quality=70-95", "--speed", "1", "--strip", "--force",
+                            "--output", target, source], stderr=subprocess.PIPE, text=True)
+        # 99: the quality asked for needs more colours than a palette holds.
+        if r.returncode == 0 and os.path.getsize(target) < os.path.getsize(source):
+            return
+        if r.returncode not in (0, 98, 99):
+            sys.stderr.write("web_content: pngquant failed on %s: %s\n" % (source, r.stderr.strip()))
+    shutil.copyfile(source, target)
 
 
 def main():
@@ -130,10 +130,11 @@ def main():
     parser.add_argument("--site")
     parser.add_argument("--stage")
     parser.add_argument("--lame", default="lame")
-    parser.add_argument("--compress")
+    parser.add_argument("--pngquant", default="")
+    parser.add_argument("--shrink-png", nargs=2)
     args = parser.parse_args()
-    if args.compress:
-        compress(args.compress)
+    if args.shrink_png:
+        shrink_png(args.shrink_png[0], args.shrink_png[1], args.pngquant)
         return 0
     if not (args.content and args.generated and args.site and args.stage):
         parser.error("--content, --generated, --site and --stage are needed")
@@ -161,7 +162,6 @@ def main():
 
     out_dir = os.path.join(args.site, "content")
     shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(os.path.join(out_dir, "pictures"))
     os.makedirs(os.path.join(out_dir, "sounds"))
 
     placed = set()
@@ -187,10 +187,9 @@ def main():
                 if not os.path.isfile(png):
                     fail("%s has text, and its drawn %s is missing" % (source, png))
                 os.makedirs(os.path.join(args.stage, "pictures"), exist_ok=True)
-                shutil.copyfile(png, os.path.join(args.stage, "pictures", stem + ".png"))
+                shrink_png(png, os.path.join(args.stage, "pictures", stem + ".png"), args.pngquant)
                 return None
             needs = [place("pictures/" + h[:-4] + ".png", files) for h in hrefs]
-            shutil.copyfile(source, os.path.join(args.site, site_path))
             files.append({"path": site_path, "asset": ref, "kind": "picture", "width": width,
                           "height": height, "needs": [n for n in needs if n]})
             return site_path
@@ -226,7 +225,8 @@ def main():
         texts = {}
         for f in files:
             if f["kind"] == "picture":
-                with open(os.path.join(args.site, f["path"]), encoding="utf-8") as svg_file:
+                source = os.path.join(args.content, "pictures", os.path.basename(f["path"]))
+                with open(source, encoding="utf-8") as svg_file:
                     texts[f["path"]] = svg_file.read()
         if texts:
             group["pack"] = "content/packs/%s.json" % name

@@ -128,6 +128,9 @@ std::shared_ptr<void> Sound(const std::string& path) {
 void WebContent::Install() {
     AssetStore::RegisterSource(std::type_index(typeid(Sprite)), Picture);
     AssetStore::RegisterSource(std::type_index(typeid(AudioClip)), Sound);
+}
+
+void WebContent::Release() {
     scrub_content_release();
 }
 

@@ -17,8 +17,10 @@ class Texture;
 
 class WebContent {
   public:
-    // Registers the sources and lets the page fetch past the first group.
+    // Registers the sources.
     static void Install();
+    // Lets the page fetch past the first group (once the first frame is up).
+    static void Release();
     // Fills in the pictures that arrived since they were asked for; once a frame.
     static void Poll();
     // True once the first group's pictures have arrived or failed (and

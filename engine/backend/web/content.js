@@ -6,8 +6,9 @@
 // Pictures come as their SVG sources and are kept as decoded images, which
 // the game rasterises at the size it needs (engine/backend/web/WebContent.cpp);
 // sounds come as MP3 and are kept decoded as AudioBuffers for WebAudio.
-// Until the game runs, only the first group's pictures are fetched, so the
-// wasm has the link to itself; the game's start releases the rest.
+// Until the game has drawn its first frame, only the first group's pictures
+// are fetched, so the wasm has the link and the page's main thread to itself;
+// the first frame releases the rest.
 //
 // A group's pictures come as one file (its pack: path -> SVG text), its
 // sounds one by one. Per file the state is 'listed', 'queued', 'loading',
@@ -101,11 +102,8 @@
     });
   }
 
-  // A group's pictures come in one file (its pack); should that fail, each
-  // picture is fetched on its own instead.
+  // A group's pictures come in one file (its pack). Fetching is all this does.
   function loadPack(group) {
-    var pictures = group.files.filter(function (f) { return f.kind === 'picture' && f.state === 'queued'; });
-    pictures.forEach(function (f) { f.state = 'loading'; });
     var pack = group.pack ? fetch(where(group.pack), {credentials: 'same-origin'}).then(function (r) {
       if (!r.ok) throw new Error('HTTP ' + r.status);
       return r.json();
@@ -114,11 +112,26 @@
         if (!raw.has(path)) raw.set(path, Promise.resolve(texts[path]));
       });
     }, function (e) {
-      say(group.pack + ' did not load (' + (e && e.message || e) + '); its pictures come one by one');
+      var why = group.pack + ' did not load (' + (e && e.message || e) + ')';
+      say(why);
+      group.files.forEach(function (f) {
+        if (f.kind === 'picture' && !raw.has(f.path)) raw.set(f.path, Promise.reject(new Error(why)));
+      });
     }) : Promise.resolve();
-    return pack.then(function () {
-      return Promise.all(pictures.map(function (f) { return settled(f, decodePicture(f)); }));
-    });
+    return pack.then(group.packed);
+  }
+
+  // Decoding an SVG takes the page's main thread: a group at a time, in list
+  // order whatever order the packs arrive in, so the group needed next is
+  // decoded first and the game's frames go on between groups.
+  var decoding = Promise.resolve();
+  function decodeInTurn(group, pictures) {
+    decoding = decoding.then(function () { return group.arrived; }).then(function () {
+      return Promise.all(pictures.map(function (f) {
+        f.state = 'loading';
+        return settled(f, decodePicture(f));
+      }));
+    }).then(settle);
   }
 
   function loadSound(entry) {
@@ -158,6 +171,8 @@
     var waiting = group.files.filter(function (f) { return f.kind === 'picture' && f.state === 'listed'; });
     if (!waiting.length) return;
     waiting.forEach(function (f) { f.state = 'queued'; });
+    group.arrived = new Promise(function (ok) { group.packed = ok; });
+    decodeInTurn(group, waiting);
     queue.push({group: group});
     pump();
   }

@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""Makes the served site of the web build from the linker's output.
+
+    web/publish.py --out DIR --site DIR [--web DIR] [--content DIR] [--rsvg PROG]
+
+--out holds what the linker and the content packer wrote (scrubbly.js,
+scrubbly.wasm, scrubbly.data and any other file the page fetches); --site
+already holds the server's data that WebStage copied (remote parameters, the
+house-ad file and its pictures). This step:
+
+- stamps the build: the build id (a hash of every --out file) goes into the
+  wasm as the custom section "scrubbly.build" and into the code as its first
+  line, so the page can tell that its code and wasm come from one build;
+- copies each --out file to NAME.<hash>.EXT (hash of its stamped bytes), with a
+  gzip copy beside it when that is smaller, and removes the previous builds'
+  copies: a browser never pairs a cached old file with a new one;
+- writes index.html from web/shell.html with the build id, the name map and the
+  splash art (the loading view paints before any download finishes), the web
+  app manifest, the icons (rsvg-convert from our own art) and sw.js, the
+  service worker that keeps exactly this build's files for offline visits.
+
+The server's data (named by the "web" section of content/services.json and by
+the house-ad file) is left out of the service worker's list: offline, the game
+answers from its own kept copies, as the desktop build does.
+"""
+
+import argparse
+import base64
+import gzip
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HASHED = re.compile(r"\.[0-9a-f]{10}(\.[A-Za-z0-9]+)$")
+SECTION = "scrubbly.build"
+# Icons keep fixed names (the manifest names them); so do the entry page and the
+# worker, whose address must stay the same for updates to be found.
+# The browser fetches the 192 px icon on a visit (its installability check) and the others when
+# the game is added to a home screen; a page at play needs none, so they stay out of the worker's list.
+ICONS = [("icon-192.png", 192, False), ("icon-maskable-512.png", 512, True), ("apple-touch-icon.png", 180, True)]
+
+
+def fail(text):
+    print("publish: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+def sha(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def leb128(n):
+    out = bytearray()
+    while True:
+        byte = n & 0x7F
+        n >>= 7
+        out.append(byte | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def wasm_section(name, payload):
+    body = leb128(len(name)) + name.encode() + payload
+    return b"\0" + leb128(len(body)) + body
+
+
+def stamp(name, data, build):
+    if name.endswith(".wasm"):
+        if data[:4] != b"\0asm":
+            fail("%s is not a WebAssembly module" % name)
+        return data + wasm_section(SECTION, build.encode())
+    if name.endswith(".js"):
+        line = "(window.scrubbly || (window.scrubbly = {})).codeBuild = %s;\n" % json.dumps(build)
+        return line.encode() + data
+    return data
+
+
+def hashed_name(rel, data):
+    base, ext = os.path.splitext(rel)
+    return "%s.%s%s" % (base, sha(data)[:10], ext)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def write_packed(path, data):
+    """Writes path, and path.gz when gzip makes it smaller (web/serve.py sends that one)."""
+    write(path, data)
+    packed = gzip.compress(data, 9, mtime=0)
+    if len(packed) < 0.98 * len(data):
+        write(path + ".gz", packed)
+    elif os.path.isfile(path + ".gz"):
+        os.remove(path + ".gz")
+
+
+def server_files(content, site):
+    """Site paths of the server's data: what services.json's web section fetches from the page's
+    folder, and the house-ad pictures that data file names on the page's origin."""
+    found = set()
+    try:
+        with open(os.path.join(content, "services.json")) as f:
+            web = json.load(f).get("web", {})
+    except (OSError, ValueError) as e:
+        fail("cannot read services.json: %s" % e)
+
+    def urls(node):
+        if isinstance(node, dict):
+            for v in node.values():
+                yield from urls(v)
+        elif isinstance(node, str) and node.startswith("{page}"):
+            yield node[len("{page}"):]
+    for rel in urls(web):
+        found.add(rel)
+        path = os.path.join(site, rel)
+        if rel.endswith(".json") and os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                found.update(re.findall(r'\{origin\}([^"\s]+)', f.read()))
+    return found
+
+
+def svg_data_uri(path):
+    with open(path, "rb") as f:
+        return "data:image/svg+xml;base64," + base64.b64encode(f.read()).decode()
+
+
+def splash(content):
+    """The splash scene's background and title pictures and the title's box (fractions of the
+    540 x 960 screen: left, top, width, height)."""
+    with open(os.path.join(content, "scenes", "splash.json")) as f:
+        doc = json.load(f)
+    found = {}
+
+    def walk(obj):
+        comps = {c.get("type"): c.get("fields", {}) for c in obj.get("components", [])}
+        if "Image" in comps and "sprite" in comps["Image"]:
+            found[obj.get("name")] = (comps["Image"]["sprite"], comps.get("RectTransform", {}))
+        for child in obj.get("children", []):
+            walk(child)
+    for obj in doc.get("objects", []):
+        walk(obj)
+    if "Background" not in found or "Title" not in found:
+        fail("the splash scene has no Background and Title pictures")
+
+    def svg(sprite):
+        name = os.path.splitext(sprite.split(":", 1)[-1])[0] + ".svg"
+        path = os.path.join(content, name)
+        if not os.path.isfile(path):
+            fail("no SVG source %s for the splash picture %s" % (path, sprite))
+        return path
+    rt = found["Title"][1]
+    w, h = rt.get("sizeDelta", [460, 200])
+    x, y = rt.get("anchoredPosition", [0, 0])
+    box = ((270 + x - w / 2) / 540, (480 - y - h / 2) / 960, w / 540, h / 960)
+    return svg(found["Background"][0]), svg(found["Title"][0]), box
+
+
+def stop_colours(svg_path):
+    with open(svg_path, encoding="utf-8") as f:
+        stops = re.findall(r'stop-color="(#[0-9a-fA-F]{6})"', f.read())
+    if not stops:
+        fail("%s has no gradient colours for the page's theme" % svg_path)
+    return stops[0].lower(), stops[1 if len(stops) > 1 else 0].lower()
+
+
+def icons(web, pictures, site, rsvg, background, title):
+    """Square icons: the splash background with the logo, drawn by rsvg-convert. The maskable
+    ones keep the logo inside the central 80% that every mask shape leaves."""
+    with open(os.path.join(web, "icon.svg"), encoding="utf-8") as f:
+        template = f.read()
+    work = tempfile.mkdtemp(prefix="scrubbly-icons-")
+    try:
+        shutil.copy(background, os.path.join(work, "background.svg"))
+        shutil.copy(title, os.path.join(work, "title.svg"))
+        for name, size, maskable in ICONS:
+            svg = os.path.join(work, name + ".svg")
+            with open(svg, "w", encoding="utf-8") as f:
+                f.write(template.replace("@SCALE@", "0.72" if maskable else "0.92"))
+            out = os.path.join(site, name)
+            r = subprocess.run([rsvg, "--format=png", "-w", str(size), "-h", str(size), "-o", out, svg],
+                               capture_output=True, text=True)
+            if r.returncode != 0 or not os.path.isfile(out):
+                fail("rsvg-convert could not draw %s: %s" % (name, r.stderr.strip()))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--web", default=here)
+    parser.add_argument("--content", default=os.path.join(here, "..", "content"))
+    parser.add_argument("--rsvg", default="rsvg-convert")
+    args = parser.parse_args()
+    out, site, web, content = (os.path.realpath(p) for p in (args.out, args.site, args.web, args.content))
+    os.makedirs(site, exist_ok=True)
+
+    built = []
+    for top, _, names in os.walk(out):
+        for n in names:
+            if n.endswith((".gz", ".tmp")):
+                continue
+            full = os.path.join(top, n)
+            built.append(os.path.relpath(full, out).replace(os.sep, "/"))
+    built.sort()
+    if "scrubbly.js" not in built or "scrubbly.wasm" not in built:
+        fail("%s lacks scrubbly.js or scrubbly.wasm" % out)
+    raw = {}
+    for rel in built:
+        with open(os.path.join(out, rel), "rb") as f:
+            raw[rel] = f.read()
+    build = sha("".join("%s %s\n" % (rel, sha(raw[rel])) for rel in built).encode())[:12]
+
+    names = {}
+    for rel in built:
+        data = stamp(rel, raw[rel], build)
+        name = hashed_name(rel, data)
+        names[rel] = name
+        path = os.path.join(site, name)
+        # The name is the content's hash: a file already there with its gzip copy is this file.
+        if not (os.path.isfile(path) and os.path.getsize(path) == len(data) and os.path.isfile(path + ".gz")):
+            write_packed(path, data)
+    current = set(names.values())
+    for top, _, files in os.walk(site):
+        for n in files:
+            rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
+            plain = rel[:-3] if rel.endswith(".gz") else rel
+            if HASHED.search(plain) and plain not in current:
+                os.remove(os.path.join(top, n))
+
+    background, title, title_box = splash(content)
+    top_colour, bottom_colour = stop_colours(background)
+    icons(web, content, site, args.rsvg, background, title)
+    manifest = {
+        "id": "./",
+        "name": "Scrubbly",
+        "short_name": "Scrubbly",
+        "description": "Scrub, wash and polish your way through twenty little cleaning jobs.",
+        "start_url": "./",
+        "scope": "./",
+        "display": "standalone",
+        "orientation": "portrait",
+        "theme_color": top_colour,
+        "background_color": bottom_colour,
+        "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png",
+                   "purpose": "maskable" if m else "any"} for n, s, m in ICONS if n.startswith("icon")],
+    }
+    write_packed(os.path.join(site, "manifest.webmanifest"), (json.dumps(manifest, indent=1) + "\n").encode())
+
+    with open(os.path.join(web, "shell.html"), encoding="utf-8") as f:
+        page = f.read()
+    bar_back = os.path.join(content, "pictures", "bar_back.svg")
+    bar_fill = os.path.join(content, "pictures", "bar_fill.svg")
+    values = {
+        "@BUILD@": json.dumps({"id": build, "files": names}, sort_keys=True),
+        "@THEME@": top_colour,
+        "@TOP@": top_colour,
+        "@BOTTOM@": bottom_colour,
+        "@SPLASH_BG@": svg_data_uri(background),
+        "@SPLASH_TITLE@": svg_data_uri(title),
+        "@BAR_BACK@": svg_data_uri(bar_back),
+        "@BAR_FILL@": svg_data_uri(bar_fill),
+        "@TITLE_BOX@": "left:%.3f%%;top:%.3f%%;width:%.3f%%;height:%.3f%%" % tuple(100 * v for v in title_box),
+    }
+    for key, value in values.items():
+        if key not in page:
+            fail("web/shell.html has no %s" % key)
+        page = page.replace(key, value)
+    write_packed(os.path.join(site, "index.html"), page.encode())
+
+    # What the worker keeps: the page, this build's files and everything else staged, except
+    # the server's data and the worker itself.
+    server = server_files(content, site)
+    cached = ["./"]
+    for top, _, files in os.walk(site):
+        for n in sorted(files):
+            rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
+            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js") or rel in server or \
+                    rel in (n for n, _, _ in ICONS):
+                continue
+            cached.append(rel)
+    cached.sort()
+    with open(os.path.join(web, "sw.js"), encoding="utf-8") as f:
+        worker = f.read()
+    for key, value in (("@BUILD_ID@", json.dumps(build)), ("@FILES@", json.dumps(cached, indent=1))):
+        if key not in worker:
+            fail("web/sw.js has no %s" % key)
+        worker = worker.replace(key, value)
+    write_packed(os.path.join(site, "sw.js"), worker.encode())
+    print("publish: build %s, %d files for the service worker, %d of the server left out" %
+          (build, len(cached), len(server)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
