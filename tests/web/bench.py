@@ -52,7 +52,7 @@ LOADING_SCREEN_MS = 2000
 LINKS = [("1 Mbps, 150 ms, CPU 4x", 125000, 150, 4), ("4 Mbps, 80 ms, CPU 4x", 500000, 80, 4)]
 PHONE3 = dict(bt.PHONE, deviceScaleFactor=3)
 KINDS = [("code", (".wasm", ".js", ".html")), ("pictures", (".svg", ".png")), ("sounds", (".mp3", ".wav", ".ogg")),
-         ("data", (".data", ".json"))]
+         ("data", (".data", ".json", ".webmanifest"))]
 
 
 def kind_of(name):
@@ -203,6 +203,8 @@ async def run(browser, url):
         links = []
         for link in LINKS:
             links.append((link, await phone_link(page, game, url, link)))
+        origin = "/".join(url.split("/", 3)[:3])
+        await page.send("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
         await page.send("Network.setCacheDisabled", cacheDisabled=True)
         await game.viewport(PHONE3)
         first, sizes = await visit(page, game, url + "?fresh=1", len(page.events), wait_content=True)
@@ -221,7 +223,7 @@ def main():
     parser.add_argument("--game-bench", default=os.path.join(bt.ROOT, "build", "bin", "bench_game_bench"))
     args = parser.parse_args()
     chromium = cdp.find_chromium()
-    if not chromium or not os.path.isfile(os.path.join(args.site, "scrubbly.wasm")):
+    if not chromium or not os.path.isfile(os.path.join(args.site, "index.html")):
         print("web-bench: needs chromium and the web build in %s (scripts/web --build-only)" % args.site)
         return 1
     print("== load: %s on %d CPUs" % (" ".join(open("/proc/loadavg").read().split()[:3]), os.cpu_count()))
@@ -233,8 +235,11 @@ def main():
         browser.close()
         server.shutdown()
 
+    # The first visit is the first link's: storage cleared (no service worker)
+    # and the cache off, every level's content waited for.
+    sizes = links[0][1][1]
     total = sum(sizes.values())
-    print("== transfer (as received, first visit, every level's content included)")
+    print("== transfer (as received on a first visit over %s, every level's content included)" % links[0][0][0])
     per_kind = {}
     for name, n in sizes.items():
         per_kind.setdefault(kind_of(name), []).append((name, n))

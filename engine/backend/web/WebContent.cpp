@@ -90,6 +90,25 @@ std::vector<Late>& Pending() {
     return *pending;
 }
 
+std::shared_ptr<Texture> Rasterise(const std::string& path, int width, int height, std::string* error) {
+    int w = 0, h = 0;
+    const int state = scrub_content_picture(path.c_str(), &w, &h);
+    auto texture = std::make_shared<Texture>(width, height);
+    if (state == 1) {
+        // Drawn clear at its own size until it arrives (Poll), so a scene can load on a slow link.
+        Log::Error("WebContent: picture '" + path + "' has not arrived yet; it shows once it has");
+        Pending().push_back({texture, path});
+        return texture;
+    }
+    if (state != 2 || !scrub_content_rasterise(path.c_str(), width, height, texture->data())) {
+        *error = "it did not download";
+        return nullptr;
+    }
+    texture->MarkAllDirty();
+    Remember(texture, path);
+    return texture;
+}
+
 std::shared_ptr<void> Picture(const std::string& path) {
     int width = 0, height = 0;
     const int state = scrub_content_picture(path.c_str(), &width, &height);
@@ -103,17 +122,12 @@ std::shared_ptr<void> Picture(const std::string& path) {
                    " x " + std::to_string(height));
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(width, height);
-    if (state == 1) {
-        // Drawn clear at its own size until it arrives (Poll), so a scene can load on a slow link.
-        Log::Error("WebContent: picture '" + path + "' has not arrived yet; it shows once it has");
-        Pending().push_back({texture, path});
-        return std::make_shared<Sprite>(std::move(texture), std::filesystem::path(path).stem().string());
-    }
-    if (!scrub_content_rasterise(path.c_str(), width, height, texture->data())) return nullptr;
-    texture->MarkAllDirty();
-    Remember(texture, path);
-    return std::make_shared<Sprite>(std::move(texture), std::filesystem::path(path).stem().string());
+    // Rasterised on its first draw: a scene names many pictures it does not
+    // show yet (the level list every finished picture), and a slow phone
+    // would rasterise them all at the scene's load.
+    return Sprite::Deferred(
+        [path, width, height](std::string* error) { return Rasterise(path, width, height, error); }, width,
+        height, std::filesystem::path(path).stem().string());
 }
 
 std::shared_ptr<void> Sound(const std::string& path) {

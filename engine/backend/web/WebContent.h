@@ -1,8 +1,9 @@
 // The pictures and sounds the page downloads itself (content.js, linked in
 // front of scrubbly.js), handed to the asset store as the sources of
 // pictures and sounds: "pictures/x.png" is the page's decoded x.svg,
-// rasterised here at the picture's own size, and "sounds/x.wav" a clip whose
-// sound WebAudio plays from the page's decoded x.mp3. A path the page does
+// rasterised here at the picture's own size when first drawn (or read), and
+// "sounds/x.wav" a clip whose sound WebAudio plays from the page's decoded
+// x.mp3. A path the page does
 // not list is read from the packed content folder as before; a listed one
 // that has not arrived is drawn clear at its size until it does (Poll), one
 // that failed is logged and gets its placeholder.
