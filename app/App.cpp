@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ContactSheet.h"
+#include "app/ContentLocation.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "app/StartUp.h"
@@ -90,6 +91,7 @@ class Screenshots {
 
 int App::Run() {
     const AppOptions& o = _options;
+    engine::Log::SetLevel(o.logLevel);
     if (!o.logFile.empty()) {
         auto sink = std::make_shared<engine::FileSink>(o.logFile);
         if (!sink->ok()) return Fail("cannot open the log file " + o.logFile);
@@ -124,7 +126,17 @@ int App::Run() {
     if (!o.contentDir.empty()) {
         if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
         worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
+    } else {
+        std::vector<std::string> tried;
+        worldOptions.contentRoots = ContentLocation::Find(ContentLocation::Environment::Current(), &tried);
+        if (worldOptions.contentRoots.empty()) {
+            std::string where;
+            for (const auto& t : tried) where += (where.empty() ? "" : ", ") + t;
+            return Fail("no content folder found (looked in " + where + "); give one with --content DIR");
+        }
     }
+    for (const auto& root : worldOptions.contentRoots)
+        engine::Log::Debug("scrubbly: content root " + root.string());
     // The world and the display are left for the process's end to free (see
     // main): their teardown is a good part of a short run and keeps nothing.
     engine::World& world = *new engine::World(std::move(worldOptions));

@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "app/BuildInfo.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -19,7 +21,7 @@ bool ParseDouble(const std::string& s, double& out) {
 
 bool IsValued(const std::string& name) {
     return name == "--screenshots" || name == "--data-dir" || name == "--content" || name == "--config" ||
-           name == "--log" || name == "--scene";
+           name == "--log" || name == "--scene" || name == "--log-level";
 }
 
 }  // namespace
@@ -73,6 +75,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             ok = flag(o.traceEvents);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help);
+        } else if (name == "--version") {
+            ok = flag(o.version);
+        } else if (name == "--log-level") {
+            auto v = value();
+            if (!v || !engine::ParseLogLevel(*v, o.logLevel))
+                return fail("--log-level needs one of error, warning, info, debug");
         } else if (name == "--levels") {
             auto v = value();
             if (!v || !ParseInt(*v, o.levels) || o.levels < 1)
@@ -125,9 +133,15 @@ std::string AppOptions::Usage() {
            "  --scene FILE       start this content scene instead of the build's scene 0\n"
            "                     (the widget sandbox: --scene scenes/sandbox.json)\n"
            "  --offline          behave as without a network connection (no remote configuration fetch)\n"
-           "  --log FILE         also write the log to FILE\n"
+           "  --log FILE         also write the log to FILE, each line with its game time and frame\n"
+           "  --log-level L      error, warning, info (default) or debug\n"
            "  --draw-every-frame headless: draw every frame, not only the screenshots\n"
            "  --audio            headless: open an audio device too (default silent)\n"
            "  --trace-events     log every event emit and the listeners it reaches\n"
+           "  --version          the version and build\n"
            "  --help             this text\n";
+}
+
+std::string AppOptions::VersionLine() {
+    return std::string("scrubbly ") + BuildInfo::kVersion + " (build " + BuildInfo::Commit() + ")";
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "engine/core/Log.h"
 
 class AppOptions {
   public:
@@ -27,8 +29,12 @@ class AppOptions {
     bool drawEveryFrame = false;
     bool audio = false;
     bool help = false;
+    bool version = false;
+    engine::LogLevel logLevel = engine::LogLevel::Info;
 
     // Null and a reason for an unknown option, a missing or bad value.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);
     static std::string Usage();
+    // "scrubbly <version> (build <commit>)".
+    static std::string VersionLine();
 };

@@ -12,8 +12,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = AppOptions::Parse(args, &error);
     if (!options) {
-        std::fprintf(stderr, "scrubbly: %s\n\n%s", error.c_str(), AppOptions::Usage().c_str());
+        std::fprintf(stderr, "scrubbly: %s; try --help\n", error.c_str());
         return 2;
+    }
+    if (options->version) {
+        std::puts(AppOptions::VersionLine().c_str());
+        return 0;
     }
     if (options->help) {
         std::fputs(AppOptions::Usage().c_str(), stdout);

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cinttypes>
 #include <cstdio>
 
 namespace engine {
@@ -10,6 +12,9 @@ bool Application::isEditor = false;
 namespace {
 
 struct LogState {
+    std::atomic<int> level{static_cast<int>(LogLevel::Info)};
+    std::atomic<double> gameTime{0};
+    std::atomic<int64_t> frame{0};
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     bool console = true;
@@ -23,14 +28,52 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view line) {
-    Write(LogLevel::Info, line);
+bool ParseLogLevel(std::string_view name, LogLevel& level) {
+    static constexpr std::pair<std::string_view, LogLevel> kNames[] = {{"error", LogLevel::Error},
+                                                                       {"warning", LogLevel::Warning},
+                                                                       {"info", LogLevel::Info},
+                                                                       {"debug", LogLevel::Debug}};
+    for (const auto& [n, l] : kNames)
+        if (n == name) {
+            level = l;
+            return true;
+        }
+    return false;
 }
+
 void Log::Error(std::string_view line) {
     Write(LogLevel::Error, line);
 }
+void Log::Warning(std::string_view line) {
+    Write(LogLevel::Warning, line);
+}
+void Log::Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Debug(std::string_view line) {
+    Write(LogLevel::Debug, line);
+}
+
+void Log::SetLevel(LogLevel level) {
+    State().level = static_cast<int>(level);
+}
+
+LogLevel Log::level() {
+    return static_cast<LogLevel>(State().level.load());
+}
+
+bool Log::Enabled(LogLevel level) {
+    return static_cast<int>(level) <= State().level.load(std::memory_order_relaxed);
+}
+
+void Log::SetFrameStamp(double gameTime, int64_t frame) {
+    LogState& s = State();
+    s.gameTime.store(gameTime, std::memory_order_relaxed);
+    s.frame.store(frame, std::memory_order_relaxed);
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
+    if (!Enabled(level)) return;
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.console) s.consoleSink.Write(level, line);
@@ -56,7 +99,7 @@ void Log::SetConsoleEnabled(bool enabled) {
 }
 
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
-    std::FILE* out = level == LogLevel::Error ? stderr : stdout;
+    std::FILE* out = level == LogLevel::Error || level == LogLevel::Warning ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
@@ -70,7 +113,10 @@ FileSink::~FileSink() {
 
 void FileSink::Write(LogLevel level, std::string_view line) {
     if (!_file) return;
-    std::fputs(level == LogLevel::Error ? "E " : "I ", _file);
+    static constexpr char kLetters[] = {'E', 'W', 'I', 'D'};
+    LogState& s = State();
+    std::fprintf(_file, "%c t=%.3f f=%" PRId64 " ", kLetters[static_cast<int>(level)],
+                 s.gameTime.load(std::memory_order_relaxed), s.frame.load(std::memory_order_relaxed));
     std::fwrite(line.data(), 1, line.size(), _file);
     std::fputc('\n', _file);
     std::fflush(_file);

@@ -1,7 +1,11 @@
 // Log lines go to every registered sink. Sinks may be added from any thread;
-// writing is serialised so lines never interleave.
+// writing is serialised so lines never interleave. Lines less severe than the
+// level set (info by default) go nowhere. The main loop stamps each frame's
+// game time and number, which the file log writes before every line.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,7 +14,11 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+// Most severe first: a level lets through itself and everything above it.
+enum class LogLevel { Error, Warning, Info, Debug };
+
+// "error", "warning", "info" or "debug"; false for anything else.
+bool ParseLogLevel(std::string_view name, LogLevel& level);
 
 class LogSink {
   public:
@@ -20,9 +28,18 @@ class LogSink {
 
 class Log {
   public:
-    static void Info(std::string_view line);
     static void Error(std::string_view line);
+    static void Warning(std::string_view line);
+    static void Info(std::string_view line);
+    static void Debug(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
+
+    static void SetLevel(LogLevel level);
+    static LogLevel level();
+    static bool Enabled(LogLevel level);
+    // The frame being run, for line stamps; lines from worker threads carry
+    // the frame the main thread is in.
+    static void SetFrameStamp(double gameTime, int64_t frame);
 
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
@@ -30,13 +47,14 @@ class Log {
     static void SetConsoleEnabled(bool enabled);
 };
 
-// Writes to stdout (info) and stderr (error).
+// Writes to stdout (info, debug) and stderr (error, warning), the line alone.
 class ConsoleSink : public LogSink {
   public:
     void Write(LogLevel level, std::string_view line) override;
 };
 
-// Appends lines to a file, flushed after each line.
+// Appends lines to a file, flushed after each line: a level letter, the game
+// time and the frame number, then the line ("W t=12.350 f=741 text").
 class FileSink : public LogSink {
   public:
     explicit FileSink(const std::string& path);

@@ -403,6 +403,7 @@ void World::Step(double realDelta) {
     _clock.deltaTime = dt * _clock.timeScale;
     _clock.time += _clock.deltaTime;
     ++_clock.frameCount;
+    Log::SetFrameStamp(_clock.time, _clock.frameCount);
 
     _input.Latch();
     RunSystems(Phase::Overlay);

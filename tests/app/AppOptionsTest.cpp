@@ -27,7 +27,9 @@ TEST(AppOptions, ReadsEveryOption) {
                                 "--scene",
                                 "scenes/sandbox.json",
                                 "--start-level",
-                                "12"},
+                                "12",
+                                "--log-level=warning",
+                                "--version"},
                                &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless && o->headlessGiven && o->fast && o->autoplay && o->offline && o->traceEvents);
@@ -41,6 +43,8 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.json");
     EXPECT_EQ(o->startLevel, 12);
+    EXPECT_EQ(o->logLevel, engine::LogLevel::Warning);
+    EXPECT_TRUE(o->version);
 
     // A value that looks like an option can still be given after "=".
     auto odd = AppOptions::Parse({"--data-dir=--odd", "--seconds", "1e1"}, &error);
@@ -54,6 +58,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_FALSE(defaults->seconds);
     EXPECT_EQ(defaults->levels, 1);
     EXPECT_FALSE(defaults->startLevel);
+    EXPECT_EQ(defaults->logLevel, engine::LogLevel::Info);
 }
 
 TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
@@ -83,6 +88,9 @@ TEST(AppOptions, RejectsBadCommandLinesWithAReason) {
         {{"--seconds=0x10"}, "--seconds needs"},
         {{"--seconds", " 5"}, "--seconds needs"},
         {{"--seconds", "1e999"}, "--seconds needs"},
+        {{"--log-level", "verbose"}, "--log-level needs one of error, warning, info, debug"},
+        {{"--log-level"}, "--log-level needs"},
+        {{"--version=1"}, "--version takes no value"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -2,6 +2,7 @@
 // check (option parsing, screen watching, the sandbox controller) here once.
 #include "app/AppOptions.cpp"
 #include "app/ContactSheet.cpp"
+#include "app/ContentLocation.cpp"
 #include "app/RunReport.cpp"
 #include "app/SandboxController.cpp"
 #include "app/StartUp.cpp"
