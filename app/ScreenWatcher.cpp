@@ -18,21 +18,34 @@ bool HasUiPanel(const engine::GameObject* g) {
     return false;
 }
 
-void Walk(const engine::GameObject* g, bool underCanvas, bool parentIsRootCanvas,
-          std::vector<std::string>& out) {
+struct Screen {
+    std::string name;
+    int order;  // sorting order of the root canvas it is drawn on
+};
+
+void Walk(const engine::GameObject* g, const engine::Canvas* rootCanvas, bool parentIsRootCanvas,
+          std::vector<Screen>& out) {
     if (g->IsDestroyed() || !g->activeSelf()) return;
-    const bool isCanvas = g->GetComponent<engine::Canvas>() != nullptr;
-    if (parentIsRootCanvas || HasUiPanel(g)) out.push_back(g->name);
-    const bool rootCanvas = isCanvas && !underCanvas;
+    const engine::Canvas* canvas = g->GetComponent<engine::Canvas>();
+    const bool isRootCanvas = canvas && !rootCanvas;
+    if (isRootCanvas) rootCanvas = canvas;
+    if (parentIsRootCanvas || HasUiPanel(g))
+        out.push_back({g->name, rootCanvas ? rootCanvas->sortingOrder : 0});
     for (const engine::GameObject* child : g->transform.children())
-        Walk(child, underCanvas || isCanvas, rootCanvas, out);
+        Walk(child, rootCanvas, isRootCanvas, out);
 }
 
 }  // namespace
 
 std::vector<std::string> ScreenWatcher::VisibleScreens(engine::World& world) {
+    std::vector<Screen> screens;
+    for (const engine::GameObject* root : world.RootObjects()) Walk(root, nullptr, false, screens);
+    // In drawing order, so the last new screen of a change is the one on
+    // top: the house interstitial over the level-complete screen beneath.
+    std::stable_sort(screens.begin(), screens.end(),
+                     [](const Screen& a, const Screen& b) { return a.order < b.order; });
     std::vector<std::string> out;
-    for (const engine::GameObject* root : world.RootObjects()) Walk(root, false, false, out);
+    for (Screen& s : screens) out.push_back(std::move(s.name));
     // Ads and the consent form lie above the game and name their own shots.
     for (const auto& view : engine::Overlay::Of(world).VisibleViews()) out.push_back(view->name);
     return out;

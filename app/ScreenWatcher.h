@@ -1,7 +1,8 @@
 // Tells when the visible screen changes: a screen is a direct child of a
 // root Canvas, or any object carrying a UiPanel component; the visible set
-// is the screens active in the hierarchy, then the visible overlay views
-// (ads, consent form) by their names. Used for --screenshots.
+// is the screens active in the hierarchy in drawing order (by their root
+// canvas's sorting order, then hierarchy order), then the visible overlay
+// views (ads, consent form) by their names. Used for --screenshots.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ class ScreenWatcher {
     bool Changed(engine::World& world, std::string* shown);
     const std::vector<std::string>& visible() const { return _visible; }
 
-    // The visible screens' names, in hierarchy order.
+    // The visible screens' names, bottom first.
     static std::vector<std::string> VisibleScreens(engine::World& world);
 
   private:

@@ -31,7 +31,7 @@
 
 namespace bench {
 
-struct RatioSpec {
+struct RatioGoal {
     enum class Time { Real, Cpu };
     std::string what;
     std::string naive;
@@ -77,12 +77,12 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     }
 
     // Median time per iteration of the named benchmark, or nothing when it did not run.
-    std::optional<double> NanosPerIteration(const std::string& name, RatioSpec::Time time) const {
+    std::optional<double> NanosPerIteration(const std::string& name, RatioGoal::Time time) const {
         const auto it = _samples.find(name);
         if (it == _samples.end()) return std::nullopt;
         const Samples& s = it->second;
-        const std::vector<double>& values = time == RatioSpec::Time::Real ? s.real : s.cpu;
-        if (values.empty()) return time == RatioSpec::Time::Real ? s.medianReal : s.medianCpu;
+        const std::vector<double>& values = time == RatioGoal::Time::Real ? s.real : s.cpu;
+        if (values.empty()) return time == RatioGoal::Time::Real ? s.medianReal : s.medianCpu;
         return Median(values);
     }
 
@@ -105,10 +105,10 @@ inline std::string FormatRatioLine(const std::string& what, double value, double
 }
 
 // Prints the ratio lines for the collected runs; returns how many it printed.
-inline int PrintRatios(const CollectingReporter& reporter, const std::vector<RatioSpec>& ratios,
+inline int PrintRatios(const CollectingReporter& reporter, const std::vector<RatioGoal>& ratios,
                        std::ostream& out = std::cout, std::ostream& err = std::cerr) {
     int printed = 0;
-    for (const RatioSpec& r : ratios) {
+    for (const RatioGoal& r : ratios) {
         const auto naive = reporter.NanosPerIteration(r.naive, r.time);
         const auto ours = reporter.NanosPerIteration(r.ours, r.time);
         if (!naive || !ours || *ours <= 0.0) {
@@ -123,7 +123,7 @@ inline int PrintRatios(const CollectingReporter& reporter, const std::vector<Rat
 }
 
 // The whole main: flags as usual (--benchmark_filter, --benchmark_min_time, ...).
-inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios) {
+inline int RunWithRatios(int argc, char** argv, const std::vector<RatioGoal>& ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Colour only on a terminal, so piped output stays plain text.

@@ -1,13 +1,18 @@
 // Frame-step costs of delayed calls and tweens, each beside the naive way.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "BenchRatio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
@@ -136,9 +141,11 @@ void BM_CancelByName_LinearScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CancelByName_LinearScan)->Iterations(kCancelIterations);
 
+constexpr int kTweens = 2000;
+
 void BM_FrameStep_2000Tweens(benchmark::State& state) {
     engine::World world;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < kTweens; ++i) {
         auto* g = world.CreateGameObject("t");
         engine::Tween::LocalMoveX(g, 1000, 1e6f);
     }
@@ -147,6 +154,50 @@ void BM_FrameStep_2000Tweens(benchmark::State& state) {
     state.counters["tweens"] = static_cast<double>(world.tweens().ActiveCount());
 }
 BENCHMARK(BM_FrameStep_2000Tweens);
+
+// The same tweens the way a small tween library keeps them: one heap object
+// each in a list, stepped through a virtual call, checking its target's
+// handle and writing through a setter.
+class NaiveTween {
+  public:
+    virtual ~NaiveTween() = default;
+    virtual bool Step(float dt) = 0;  // false once it has ended
+};
+
+class NaiveFloatTween final : public NaiveTween {
+  public:
+    NaiveFloatTween(engine::Ref<engine::GameObject> target, std::function<void(float)> set, float from, float to,
+                    float duration)
+        : _target(std::move(target)), _set(std::move(set)), _from(from), _to(to), _duration(duration) {}
+    bool Step(float dt) override {
+        if (!_target) return false;
+        _elapsed += dt;
+        const float t = std::min(1.0f, _elapsed / _duration);
+        _set(engine::Lerp(_from, _to, engine::ApplyEase(engine::Ease::OutQuad, t)));
+        return t < 1;
+    }
+
+  private:
+    engine::Ref<engine::GameObject> _target;
+    std::function<void(float)> _set;
+    float _from, _to, _duration, _elapsed = 0;
+};
+
+void BM_FrameStep_2000Tweens_VirtualList(benchmark::State& state) {
+    engine::World world;
+    std::vector<std::unique_ptr<NaiveTween>> tweens;
+    for (int i = 0; i < kTweens; ++i) {
+        auto* g = world.CreateGameObject("t");
+        tweens.push_back(std::make_unique<NaiveFloatTween>(
+            engine::Ref<engine::GameObject>(g), [g](float x) { g->transform.localPosition.x = x; },
+            g->transform.localPosition.x, 1000.0f, 1e6f));
+    }
+    for (auto _ : state) {
+        for (auto& t : tweens) t->Step(static_cast<float>(kStep));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStep_2000Tweens_VirtualList);
 
 void BM_FrameStep_Steady(benchmark::State& state) {
     CallWorld w;
@@ -180,11 +231,11 @@ int main(int argc, char** argv) {
                                   {.what = "cancel by name among 10000 calls, indexed vs linear scan",
                                    .naive = "BM_CancelByName_LinearScan",
                                    .ours = "BM_CancelByName_Indexed",
+                                   .goal = 1},
+                                  {.what = "frame step of 2000 tweens, slot array vs list of virtual tweens",
+                                   .naive = "BM_FrameStep_2000Tweens_VirtualList",
+                                   .ours = "BM_FrameStep_2000Tweens",
                                    .goal = 1}});
-    // 0.1% of a 16.6 ms frame is the budget for stepping 2000 tweens.
-    if (auto ns = reporter.NanosPerIteration("BM_FrameStep_2000Tweens", bench::RatioSpec::Time::Real))
-        std::cout << bench::FormatRatioLine("0.1% frame budget over 2000 tweens step", 16600.0 / *ns, 1)
-                  << "\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -23,12 +23,17 @@ void DragController::Update() {
         isDragging = false;
         return;
     }
-    if (engine::Input::GetMouseButtonDown(0) && !IsPointerOverUIObject()) {
+    // Judged as the widgets stood at the press: a tap on a panel's Close hides
+    // the panel (and resumes play) before this runs, in the same frame.
+    const bool pressOnUI = IsPointerOverUIObject();
+    if (engine::Input::GetMouseButtonDown(0) && !pressOnUI) {
         GameSfxController::Instance->MediumVibration();
         isDragging = true;
         mouseDown.Invoke();
     }
-    if (isDragging) {
+    // A drag from before a pause never follows a finger that came down on the
+    // user interface, so the tap that closes the panel leaves the tool alone.
+    if (isDragging && !pressOnUI) {
         engine::Vec3 p = GetMouseWorldPosition();
         transform().SetPosition({p.x, p.y, 0});
     }
@@ -44,7 +49,7 @@ void DragController::EnableDragAfterToolInAnimation() {
 }
 
 bool DragController::IsPointerOverUIObject() const {
-    return engine::EventSystem::IsPointerOverUIObject(engine::Input::mousePosition().xy());
+    return engine::EventSystem::PressBeganOverUI();
 }
 
 engine::Vec3 DragController::GetMouseWorldPosition() {

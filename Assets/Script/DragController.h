@@ -27,6 +27,7 @@ class DragController : public engine::Component {
     bool GetDraggingCheck() const { return isDragging; }
 
   private:
+    // Whether the pointer's latest press began over a user-interface element.
     bool IsPointerOverUIObject() const;
     // The pointer's world position (z as the camera gives it).
     static engine::Vec3 GetMouseWorldPosition();

@@ -18,10 +18,4 @@ class AdmobNativeAD : public engine::Component {
     engine::Ref<engine::Text> adAdvertiser;
 
     static void Describe(engine::TypeInfo<AdmobNativeAD>& t);
-
-    engine::Ref<engine::Component> adsProvider() const { return _adsProvider; }
-
-  private:
-    // The primary network's adapter that would serve the ad; never set.
-    engine::Ref<engine::Component> _adsProvider;
 };

@@ -210,8 +210,18 @@ void AdsManager::InitializingAds() {
                     "AdsManager : no consentDialogue set, the ads wait for a consent never asked");
                 return;
             }
-            // At the root of the current scene: a scene load takes it along.
-            engine::Instantiate(*consentDialogue);
+            if (_consentDialogInstance && _consentDialogInstance->activeSelf()) {
+                engine::Log::Info("AdsManager : the age dialog is still open");
+                return;
+            }
+            // One that was answered but refused (no account) makes way for a fresh one.
+            if (_consentDialogInstance) engine::Destroy(_consentDialogInstance.Get());
+            _consentDialogInstance = engine::Instantiate(*consentDialogue);
+            // At the root, and kept across the switch to the main scene: a
+            // player still answering when the splash timer fires keeps the
+            // question, and no tap meant for it lands on the menu.
+            engine::DontDestroyOnLoad(_consentDialogInstance.Get());
+            engine::Log::Info("AdsManager : asking the player's age");
             return;
         case UserConsent::None:
             InitializeAds();

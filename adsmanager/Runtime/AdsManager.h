@@ -17,6 +17,10 @@
 // network adapters on the facade's own object (once per run), ahead of any
 // adapter that joined earlier (the house ads), and starts them 3 seconds of
 // real time apart.
+//
+// The age dialog of the consent gate survives the switch to the main scene,
+// so it stays on screen until the player answers it, and there is never
+// more than one: a loaded notification while it is open makes no other.
 #pragma once
 
 #include <cstdint>
@@ -256,6 +260,7 @@ class AdsManager : public engine::Component {
     int32_t _userAge = 0;
     bool _isAllAdsProviderAdded = false;
     engine::Ref<engine::GameObject> _internetConnectivityPanel;
+    engine::Ref<engine::GameObject> _consentDialogInstance;
 };
 
 ENGINE_ENUM_NAMES(AdsManager::Account, {"GooglePlay", 0}, {"AppStore", 1}, {"Amazon", 2}, {"None", 3})

@@ -3,7 +3,8 @@
 // 0, and confirms: the facade stores the consent and starts the ads
 // (AdsManager::OnConsentUser), and the dialog hides itself, whether the
 // facade accepted it or not. The links open the privacy policy and the
-// terms of use set on the facade.
+// terms of use set on the facade. As a modal panel it keeps every press on
+// the dialog (its shade covers the screen) away from the game beneath.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,11 @@
 #include "engine/core/Ref.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-class ConsentManager : public engine::Component {
+class ConsentManager : public engine::ModalPanel {
   public:
     engine::Ref<engine::Text> ageCounter;
     engine::Ref<engine::Button> continueButton;

@@ -84,7 +84,6 @@ class AssetStore {
     // left for the load itself to report.
     void PreloadReferences(const nlohmann::json& description);
     // Assets started and not yet taken by a load.
-    size_t preloading() const { return _preloads.size(); }
 
   private:
     using Key = std::pair<std::type_index, std::string>;

@@ -166,7 +166,13 @@ bool NrbfString::WriteFile(const std::filesystem::path& path, std::string_view t
     return true;
 }
 
-std::optional<std::string> NrbfString::ReadFile(const std::filesystem::path& path, size_t maxBytes,
+size_t NrbfString::FramingBytes(size_t textBytes) {
+    size_t prefix = 1;
+    for (size_t rest = textBytes >> 7; rest != 0 && prefix < kMaxPrefixBytes; rest >>= 7) ++prefix;
+    return kHeaderSize + 1 + 4 + prefix + 1;
+}
+
+std::optional<std::string> NrbfString::ReadFile(const std::filesystem::path& path, size_t maxTextBytes,
                                                 std::string* error) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -174,9 +180,15 @@ std::optional<std::string> NrbfString::ReadFile(const std::filesystem::path& pat
         Fail(error, "cannot read " + path.string() + ": " + ec.message());
         return std::nullopt;
     }
+    // The framing grows with the text, so a file within this size holds a
+    // text within the cap.
+    const size_t framing = FramingBytes(maxTextBytes);
+    const size_t maxBytes = maxTextBytes > std::numeric_limits<size_t>::max() - framing
+                                ? std::numeric_limits<size_t>::max()
+                                : maxTextBytes + framing;
     if (size > maxBytes) {
-        Fail(error,
-             path.string() + " is " + std::to_string(size) + " bytes, more than " + std::to_string(maxBytes));
+        Fail(error, path.string() + " is " + std::to_string(size) + " bytes, more than a text of " +
+                        std::to_string(maxTextBytes) + " bytes needs");
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);

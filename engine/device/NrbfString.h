@@ -32,8 +32,14 @@ class NrbfString {
     // Writes through a temporary file and a rename, so a reader never sees
     // half a file. False with the reason on failure.
     static bool WriteFile(const std::filesystem::path& path, std::string_view text, std::string* error);
-    // Refuses a file larger than maxBytes before reading it.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& path, size_t maxBytes,
+    // Bytes a file holds besides its text: the header, the string record's
+    // type, id and length prefix (1 to 5 bytes) and the message end.
+    static size_t FramingBytes(size_t textBytes);
+
+    // The cap is on the text, as on the answer it was saved from: a file
+    // larger than such a text needs is refused before it is read, a longer
+    // text after decoding.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path, size_t maxTextBytes,
                                                std::string* error);
 };
 

@@ -40,7 +40,6 @@ class Rigidbody2D : public Component {
     void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
     Vec2 position() const;
     bool IsSleeping() const;
-    void WakeUp() { _sleeping = false; }
 
     void Awake() override;
 

@@ -65,6 +65,7 @@ void FindHandlers(GameObject* g, PointerState& st) {
 struct PressClaim {
     int64_t frame = -1;
     bool taken = false;
+    bool overUI = false;  // any raycast-target widget under the press
 };
 
 bool InShownPanel(GameObject* g) {
@@ -119,15 +120,35 @@ bool EventSystem::IsPointerOverUIObject(Vec2 screenPos) {
     return world && IsPointerOverUIObject(*world, screenPos);
 }
 
-bool EventSystem::PressTakenByUI(World& world) {
-    const InputState& in = world.input();
-    if (!in.pressedThisFrame()) return false;
+namespace {
+
+// Judged at the first question in the press's frame, before a click can change the widgets.
+PressClaim& ClaimThisPress(World& world) {
     PressClaim& claim = world.Service<PressClaim>();
     if (claim.frame != world.clock().frameCount) {
         claim.frame = world.clock().frameCount;
-        claim.taken = ComputePressTaken(world, in.position());
+        const Vec2 p = world.input().position();
+        claim.taken = ComputePressTaken(world, p);
+        claim.overUI = EventSystem::IsPointerOverUIObject(world, p);
     }
-    return claim.taken;
+    return claim;
+}
+
+}  // namespace
+
+bool EventSystem::PressTakenByUI(World& world) {
+    if (!world.input().pressedThisFrame()) return false;
+    return ClaimThisPress(world).taken;
+}
+
+bool EventSystem::PressBeganOverUI(World& world) {
+    if (world.input().pressedThisFrame()) return ClaimThisPress(world).overUI;
+    return world.Service<PressClaim>().overUI;
+}
+
+bool EventSystem::PressBeganOverUI() {
+    World* world = World::CurrentOrNull();
+    return world && PressBeganOverUI(*world);
 }
 
 void EventSystem::Route(World& world) {
@@ -136,7 +157,7 @@ void EventSystem::Route(World& world) {
     const Vec2 pos = in.position();
 
     if (in.pressedThisFrame()) {
-        PressTakenByUI(world);  // decided before a click below can change the widgets
+        ClaimThisPress(world);  // decided before a click below can change the widgets
         st = {};
         st.pressPos = pos;
         if (GameObject* hit = TopHit(world, pos)) {

@@ -45,6 +45,11 @@ class EventSystem : public Component {
     // Decided once per press from the widgets as they were when it began, so
     // a click in the same frame that hides a panel does not let it through.
     static bool PressTakenByUI(World& world);
+    // Whether the latest press (this frame's, or the one still held) began
+    // over any raycast-target widget, judged the same way: a tap whose click
+    // hides a panel in its own frame still began over the panel.
+    static bool PressBeganOverUI(World& world);
+    static bool PressBeganOverUI();  // current world
 
     // The per-frame routing (registered as the "ui.events" Input system).
     static void Route(World& world);

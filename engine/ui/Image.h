@@ -27,7 +27,6 @@ class Image : public Graphic {
     void SetNativeSize();
     // Opacity shorthand (color.a).
     float alpha() const { return color.a; }
-    void SetAlpha(float a) { color.a = a; }
 
     // The rect the picture covers before filling (the aspect-fitted part with preserveAspect).
     Rect DrawRect() const;

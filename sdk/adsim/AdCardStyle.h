@@ -24,8 +24,12 @@ struct CardStyle {
 };
 
 // Writes the marking, the network and the format into the view's texts,
-// scaled to the view: a card gets large lines, a banner strip one line.
+// scaled to the view: a card gets large lines, a banner strip one line. A
+// non-personalised ad says so in a line of its own.
 void AddTestAdMarking(engine::OverlayView& view, const std::string& network, const std::string& format,
-                      const std::string& unit);
+                      const std::string& unit, bool nonPersonalised = false);
+
+// The words a non-personalised test ad shows.
+inline constexpr const char* kNonPersonalisedText = "Non-personalised ad";
 
 }  // namespace sdk::adsim

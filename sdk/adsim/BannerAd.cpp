@@ -60,7 +60,7 @@ void BannerAd::Move(engine::Rect rect) {
     v.background = v.kind == engine::OverlayView::Kind::Box ? CardStyle::kBackground : CardStyle::kStrip;
     v.texts.clear();
     v.controls.clear();
-    AddTestAdMarking(v, _network->name(), _format, _unit);
+    AddTestAdMarking(v, _network->name(), _format, _unit, _nonPersonalised);
     // The whole view is its click-through; drawn see-through so the marking shows.
     engine::OverlayControl click;
     click.id = "click";
@@ -94,6 +94,10 @@ void BannerAd::OnLoaded(const LoadResult& r) {
         return;
     }
     _loaded = true;
+    if (r.nonPersonalised != _nonPersonalised) {
+        _nonPersonalised = r.nonPersonalised;
+        Move(_view->rect);  // the marking says what this ad is
+    }
     _responseInfo = r.responseInfo;
     _revenueMicros = r.revenueMicros;
     _currency = r.currency;

@@ -72,6 +72,8 @@ class BannerAd : public std::enable_shared_from_this<BannerAd> {
     bool destroyed() const { return _destroyed; }
     const std::string& unit() const { return _unit; }
     const std::string& responseInfo() const { return _responseInfo; }
+    // The ad on show was requested without personalisation.
+    bool nonPersonalised() const { return _nonPersonalised; }
     Size size() const { return _size; }
     std::shared_ptr<engine::OverlayView> view() const { return _view; }
 
@@ -91,6 +93,7 @@ class BannerAd : public std::enable_shared_from_this<BannerAd> {
     bool _impressionDue = false;
     bool _destroyed = false;
     std::string _responseInfo;
+    bool _nonPersonalised = false;
     int64_t _revenueMicros = 0;
     std::string _currency;
 };

@@ -141,7 +141,7 @@ void FullScreenAd::BuildCard() {
     v.background = CardStyle::kBackground;
     v.texts.clear();
     v.controls.clear();
-    AddTestAdMarking(v, _network->name(), FormatName(_format), _loaded.unit);
+    AddTestAdMarking(v, _network->name(), FormatName(_format), _loaded.unit, _loaded.nonPersonalised);
 
     engine::OverlayControl click;
     click.id = "click";

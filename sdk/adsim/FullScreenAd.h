@@ -64,6 +64,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     bool rewardGranted() const { return _rewarded; }
     const std::string& unit() const { return _loaded.unit; }
     const std::string& responseInfo() const { return _loaded.responseInfo; }
+    bool nonPersonalised() const { return _loaded.nonPersonalised; }
     Format format() const { return _format; }
     const std::shared_ptr<SimNetwork>& network() const { return _network; }
     // The card while it is on screen.

@@ -46,7 +46,6 @@ class RealTimer {
     // Calls fn once `seconds` of real time from now (at the earliest next frame).
     TimerHandle After(engine::World& world, double seconds, std::function<void()> fn);
     void Run(engine::World& world);
-    size_t pendingCount() const { return _entries.size(); }
 
   private:
     struct Entry {

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/device/Network.h"
 #include "sdk/ServicesConfig.h"
+#include "sdk/adsim/ConsentSignal.h"
 
 namespace sdk::adsim {
 
@@ -162,38 +163,50 @@ Outcome SimNetwork::Draw(const std::string& unit) {
     return Outcome::Fail(b.errors.back().error, latency);
 }
 
+bool SimNetwork::RequestNonPersonalised() {
+    const bool npa = ConsentSignal::NonPersonalisedOnly();
+    if (npa && !_toldNonPersonalised)
+        engine::Log::Info("Ads stand-in " + _name +
+                          ": the player did not consent, ads are requested non-personalised");
+    _toldNonPersonalised = npa;
+    return npa;
+}
+
 TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(const LoadResult&)> done) {
     _requested.push_back(unit);
     auto alive = std::make_shared<bool>(true);
     if (auto offline = OfflineError()) {
-        Deliver(unit, Outcome::Fail(*offline, 0.05), alive, std::move(done));
+        Deliver(unit, false, Outcome::Fail(*offline, 0.05), alive, std::move(done));
         return TimerHandle(alive);
     }
+    const bool npa = RequestNonPersonalised();
     if (_scripted) {
         auto it = std::find_if(_script.begin(), _script.end(),
                                [&](const auto& s) { return s.first == unit || s.first.empty(); });
         if (it != _script.end()) {
             Outcome o = std::move(it->second);
             _script.erase(it);
-            Deliver(unit, std::move(o), alive, std::move(done));
+            Deliver(unit, npa, std::move(o), alive, std::move(done));
         } else {
-            _waiting.push_back({unit, alive, std::move(done)});
+            _waiting.push_back({unit, npa, alive, std::move(done)});
         }
         return TimerHandle(alive);
     }
-    Deliver(unit, Draw(unit), alive, std::move(done));
+    Deliver(unit, npa, Draw(unit), alive, std::move(done));
     return TimerHandle(alive);
 }
 
-void SimNetwork::Deliver(const std::string& unit, Outcome outcome, std::shared_ptr<bool> alive,
-                         std::function<void(const LoadResult&)> done) {
+void SimNetwork::Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome,
+                         std::shared_ptr<bool> alive, std::function<void(const LoadResult&)> done) {
     LoadResult r;
     r.unit = unit;
     r.error = outcome.error;
     if (!r.error) {
         UnitBehaviour b = BehaviourOf(unit);
+        r.nonPersonalised = nonPersonalised;
         r.responseInfo = "{ \"network\": \"" + _name + "\", \"adUnit\": \"" + unit +
-                         "\", \"responseId\": \"" + _name + "-" + std::to_string(++_responses) + "\" }";
+                         "\", \"responseId\": \"" + _name + "-" + std::to_string(++_responses) +
+                         "\", \"personalised\": " + (nonPersonalised ? "false" : "true") + " }";
         r.revenueMicros = b.revenueMicros;
         r.currency = b.currency;
     }
@@ -252,7 +265,7 @@ bool SimNetwork::Resolve(const std::string& unit, Outcome outcome) {
     if (it == _waiting.end()) return false;
     Waiting w = std::move(*it);
     _waiting.erase(it);
-    Deliver(w.unit, std::move(outcome), w.alive, std::move(w.done));
+    Deliver(w.unit, w.nonPersonalised, std::move(outcome), w.alive, std::move(w.done));
     return true;
 }
 

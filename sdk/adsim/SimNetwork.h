@@ -18,6 +18,8 @@
 //   (or for any unit, ""), else waits until the test resolves it.
 // - Offline (engine::Network not reachable) every load and initialisation
 //   fails with the network error, whatever the mode.
+// - A load requested while the consent signal refuses personalised ads is
+//   served non-personalised, as real networks do, and its ad says so.
 //
 // Config of one network (all keys optional):
 //   {"seed": 7, "initLatencySeconds": [0.2, 0.6], "initFails": false,
@@ -73,6 +75,8 @@ struct LoadResult {
     std::optional<AdError> error;
     std::string unit;
     std::string responseInfo;  // of a filled load
+    // Requested without personalisation: the player refused consent (ConsentSignal).
+    bool nonPersonalised = false;
     int64_t revenueMicros = 0;
     std::string currency;
 };
@@ -115,11 +119,14 @@ class SimNetwork {
   private:
     struct Waiting {
         std::string unit;
+        bool nonPersonalised;
         std::shared_ptr<bool> alive;
         std::function<void(const LoadResult&)> done;
     };
     Outcome Draw(const std::string& unit);
-    void Deliver(const std::string& unit, Outcome outcome, std::shared_ptr<bool> alive,
+    // Reads the consent signal for a request now being made.
+    bool RequestNonPersonalised();
+    void Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome, std::shared_ptr<bool> alive,
                  std::function<void(const LoadResult&)> done);
     std::optional<AdError> OfflineError() const;
 
@@ -138,6 +145,7 @@ class SimNetwork {
     std::deque<Waiting> _waiting;
     std::vector<std::string> _requested;
     uint64_t _responses = 0;
+    bool _toldNonPersonalised = false;
 };
 
 }  // namespace sdk::adsim

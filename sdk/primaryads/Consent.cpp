@@ -10,6 +10,7 @@
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/AdCardStyle.h"
+#include "sdk/adsim/ConsentSignal.h"
 #include "sdk/adsim/RealTimer.h"
 
 namespace sdk::primaryads {
@@ -95,6 +96,8 @@ void Dismiss(bool personalized) {
     State& s = Current();
     s.store->SetInt(kStatusKey, static_cast<int>(ConsentStatus::Obtained));
     s.store->SetInt(kPersonalizedKey, personalized ? 1 : 0);
+    // Where every network's SDK finds the answer (both stand-ins honour it).
+    adsim::ConsentSignal::Publish(personalized);
     s.status = ConsentStatus::Obtained;
     s.form.reset();
     auto done = std::move(s.onDismissed);
@@ -160,9 +163,10 @@ void ConsentInformation::Update(const ConsentRequestParameters& request,
                                         1, "Internal error (the services file makes the update fail)."}));
         return;
     }
-    if (Answered(s))
+    if (Answered(s)) {
         s.status = ConsentStatus::Obtained;
-    else if (!settings.required || request.TagForUnderAgeOfConsent)
+        adsim::ConsentSignal::Publish(s.store->GetInt(kPersonalizedKey, 0) == 1);
+    } else if (!settings.required || request.TagForUnderAgeOfConsent)
         s.status = ConsentStatus::NotRequired;
     else
         s.status = ConsentStatus::Required;
@@ -190,6 +194,7 @@ void ConsentInformation::Reset() {
     State& s = Current();
     s.store->DeleteKey(kStatusKey);
     s.store->DeleteKey(kPersonalizedKey);
+    adsim::ConsentSignal::Clear();
     s.status = ConsentStatus::Unknown;
     s.updated = false;
     s.form.reset();

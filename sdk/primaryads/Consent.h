@@ -10,6 +10,9 @@
 // has pressed one. The answer is kept in the data folder
 // (primaryads_consent.dat) and holds for later runs, as the real SDK keeps
 // it in the app's preferences. Offline, both the update and the form fail.
+// The answer is also left where every network's SDK reads it
+// (adsim::ConsentSignal): after "Do not consent" the ads of both networks
+// are requested non-personalised and say so.
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/PlayParticles.h"
+#include "Assets/Script/UiPanel.h"
 #include "ScreensFixture.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -138,6 +139,69 @@ TEST_F(DragTest, APauseFreezesTheDragAndHidesItsRelease) {
     f.tw.Frame();
     EXPECT_FALSE(tool->isDragging);
     EXPECT_EQ(ups, 1);
+}
+
+// A pausing panel over the level with its Close button in the middle of the
+// screen, right above where the tool would jump to.
+class DragPanelTest : public DragTest {
+  protected:
+    void SetUp() override {
+        DragTest::SetUp();
+        panel = f.tw->CreateGameObject("Panel", f.canvas);
+        auto* rect = panel->AddComponent<engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->sizeDelta = {0, 0};
+        panel->AddComponent<engine::Image>();
+        panel->SetActive(false);
+        panel->AddComponent<UiPanel>();
+        engine::GameObject* close = f.tw->CreateGameObject("Close", panel);
+        auto* closeRect = close->AddComponent<engine::RectTransform>();
+        closeRect->anchorMin = closeRect->anchorMax = {0.5f, 0.5f};
+        closeRect->sizeDelta = {120, 120};
+        close->AddComponent<engine::Image>();
+        close->AddComponent<engine::Button>()->onClick.AddListener([this] { panel->SetActive(false); });
+        f.tw.Frame();
+    }
+    engine::Vec2 OverClose() {
+        return engine::RectTransform::ScreenRectOf(panel->transform.Find("Close")).center();
+    }
+    engine::GameObject* panel = nullptr;
+};
+
+TEST_F(DragPanelTest, ATapThatClosesAPanelNeverMovesTheTool) {
+    struct Case {
+        const char* name;
+        bool dragBeforePanel;  // a drag runs when the panel comes up
+        bool oneFrame;         // press and release in the same frame
+    };
+    for (const Case c : {Case{"tap in one frame", false, true}, Case{"tap over two frames", false, false},
+                         Case{"tap in one frame, drag from before", true, true},
+                         Case{"tap over two frames, drag from before", true, false}}) {
+        SCOPED_TRACE(c.name);
+        tool->transform().SetPosition({100, 100, 5});
+        tool->isDragging = false;
+        if (c.dragBeforePanel) {
+            f.tw.PointerDown(Screen({100, 100, 0}));
+            f.tw.Frame();
+            ASSERT_TRUE(tool->isDragging);
+        }
+        const Vec3 before = tool->transform().position();
+        panel->SetActive(true);
+        ASSERT_EQ(f.game->gameState, GameState::GamePause);
+        if (c.dragBeforePanel) {
+            f.tw.PointerUp(Screen({100, 100, 0}));  // unseen during the pause
+            f.tw.Frame();
+        }
+        f.tw.PointerDown(OverClose());
+        if (!c.oneFrame) f.tw.Frame();
+        f.tw.PointerUp(OverClose());
+        f.tw.Frame();
+        EXPECT_FALSE(panel->activeSelf()) << "the tap closed the panel";
+        EXPECT_EQ(f.game->gameState, GameState::Gameplay);
+        EXPECT_EQ(tool->transform().position(), before);
+        EXPECT_FALSE(tool->isDragging);
+    }
 }
 
 TEST_F(DragTest, EveryReleaseReachesEveryActiveTool) {

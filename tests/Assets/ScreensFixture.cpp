@@ -68,6 +68,7 @@ ScreensFixture::ScreensFixture(int levelCount, const char* remoteNextAd) {
     engine::GameObject* services = w.CreateGameObject("Services");
     adsManager = services->AddComponent<AdsManager>();
     adsManager->accountName = AdsManager::Account::GooglePlay;
+    ads.interstitialReady = ads.rewardedReady = true;
     adsManager->AddAdsProvider(&ads);
     sfx = services->AddComponent<GameSfxController>();
     if (remoteNextAd) SetRemoteNextAd(remoteNextAd);

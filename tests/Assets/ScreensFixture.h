@@ -15,7 +15,6 @@
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
-#include "adsmanager/Runtime/IAdsProvider.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/haptics/HapticPreset.h"
 #include "engine/render/ParticleSystem.h"
@@ -24,39 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gamesetting/Runtime/GameSfxController.h"
-
-// Serves every format at once and records what it was asked.
-class RecordingAds : public IAdsProvider {
-  public:
-    int interstitials = 0;
-    int rewarded = 0;
-    bool rewardReady = true;
-    AdCallback lastRewardComplete;
-
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override {
-        ++interstitials;
-        return true;
-    }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowRewardedAd(AdCallback onComplete, AdCallback, AdCallback) override {
-        ++rewarded;
-        lastRewardComplete = std::move(onComplete);
-        return true;
-    }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckRewardIsAvailable() override { return rewardReady; }
-    bool CheckInterstitialIsAvailable() override { return true; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
-};
+#include "tests/adsmanager/FakeAdsProvider.h"
 
 class ScreensFixture {
   public:
@@ -67,7 +34,8 @@ class ScreensFixture {
     ~ScreensFixture();
 
     engine::test::TestWorld tw;
-    RecordingAds ads;
+    // Serves every format at once and records what it was asked.
+    adstest::FakeAdsProvider ads;
 
     AdsManager* adsManager = nullptr;
     GameSfxController* sfx = nullptr;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Assets/Script/ItemsButton.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/Assets/ActivityTestSupport.h"
+#include "tests/adsmanager/FakeAdsProvider.h"
 
 namespace {
 
@@ -25,45 +27,6 @@ using activity_test::ActivityWorld;
 using activity_test::MakeSprite;
 using activity_test::MediumVibrations;
 using Type = ItemsButton::ButtonType;
-
-// An ad network that serves rewarded ads only, and lets the test decide
-// when (and whether) the player earns the reward.
-class ScriptedRewardedAds : public IAdsProvider {
-  public:
-    bool rewardReady = true;
-    int rewardedShows = 0;
-    AdCallback onComplete, onSkipped, onFailed;
-
-    void EarnReward() {
-        AdCallback c = std::move(onComplete);
-        onComplete = nullptr;
-        ASSERT_TRUE(c);
-        c("rewarded");
-    }
-
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowRewardedAd(AdCallback c, AdCallback s, AdCallback f) override {
-        ++rewardedShows;
-        onComplete = std::move(c);
-        onSkipped = std::move(s);
-        onFailed = std::move(f);
-        return true;
-    }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckRewardIsAvailable() override { return rewardReady; }
-    bool CheckInterstitialIsAvailable() override { return false; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
-};
 
 nlohmann::json ItemButtonTemplate() {
     return R"({"name": "ItemButton", "components": [
@@ -86,6 +49,7 @@ class SelectionScene : public ::testing::Test {
     void SetUp() override {
         auto* ads = w.tw->CreateGameObject("AdsManager")->AddComponent<AdsManager>();
         ads->accountName = AdsManager::Account::GooglePlay;
+        network.rewardedReady = true;
         ads->AddAdsProvider(&network);
 
         ui = w.tw->CreateGameObject("UiManager")->AddComponent<UiManager>();
@@ -130,7 +94,15 @@ class SelectionScene : public ::testing::Test {
     bool NextShown() const { return ui->nextButton->gameObject()->activeSelf(); }
     static std::string Shown(const Step& s) { return s.renderer->sprite ? s.renderer->sprite->name() : ""; }
 
-    ScriptedRewardedAds network;
+    // The player watches the rewarded ad to its end.
+    void EarnReward() {
+        IAdsProvider::AdCallback complete = std::exchange(network.rewarded.complete, nullptr);
+        ASSERT_TRUE(complete);
+        complete("rewarded");
+    }
+
+    // Serves rewarded ads; the test decides when (and whether) the reward is earned.
+    adstest::FakeAdsProvider network;
     ActivityWorld w;
     UiManager* ui = nullptr;
     engine::GameObject* scrollView = nullptr;
@@ -168,15 +140,15 @@ TEST_F(SelectionScene, FreeItemIsChosenAtOnceRewardItemWaitsForTheReward) {
 
     Tap(2);
     EXPECT_EQ(MediumVibrations() - v0, 2);
-    EXPECT_EQ(network.rewardedShows, 1);
+    EXPECT_EQ(network.Count("ShowRewardedAd"), 1);
     // Only the completion callback is handed over.
-    EXPECT_FALSE(network.onSkipped);
-    EXPECT_FALSE(network.onFailed);
+    EXPECT_FALSE(network.rewarded.skipped);
+    EXPECT_FALSE(network.rewarded.failed);
     EXPECT_EQ(Shown(step), "object1");
     EXPECT_TRUE(Badge(2));
     EXPECT_FALSE(step.handler->isRewardClaimed());
 
-    network.EarnReward();
+    EarnReward();
     EXPECT_EQ(Shown(step), "object2");
     EXPECT_EQ(step.handler->GetSelectedSprite()->name(), "object2");
     EXPECT_TRUE(step.handler->isRewardClaimed());
@@ -213,11 +185,11 @@ TEST_F(SelectionScene, TheLastChoiceDecidesTheLevelCompletePicture) {
 TEST_F(SelectionScene, OneEarnedRewardFreesEveryRewardItemOfTheStep) {
     Step step = AddStep({Type::RewardItem, Type::RewardItem}, false);
     Tap(0);
-    network.EarnReward();
+    EarnReward();
     EXPECT_EQ(Shown(step), "object0");
 
     Tap(1);
-    EXPECT_EQ(network.rewardedShows, 1);
+    EXPECT_EQ(network.Count("ShowRewardedAd"), 1);
     EXPECT_EQ(Shown(step), "object1");
     // Only the button whose ad was watched lost its badge.
     EXPECT_FALSE(Badge(0));
@@ -227,19 +199,19 @@ TEST_F(SelectionScene, OneEarnedRewardFreesEveryRewardItemOfTheStep) {
 TEST_F(SelectionScene, NoRewardedAdMeansNoChoiceAndTheItemCanBeTappedAgain) {
     Step step = AddStep({Type::SimpleItem, Type::RewardItem}, true);
     ui->showPremiumIcon = false;
-    network.rewardReady = false;
+    network.rewardedReady = false;
 
     Tap(1);
-    EXPECT_EQ(network.rewardedShows, 0);
+    EXPECT_EQ(network.Count("ShowRewardedAd"), 0);
     EXPECT_EQ(Shown(step), "");
     EXPECT_FALSE(NextShown());
     EXPECT_FALSE(ui->showPremiumIcon);
     EXPECT_TRUE(Badge(1));
 
-    network.rewardReady = true;
+    network.rewardedReady = true;
     Tap(1);
-    EXPECT_EQ(network.rewardedShows, 1);
-    network.EarnReward();
+    EXPECT_EQ(network.Count("ShowRewardedAd"), 1);
+    EarnReward();
     EXPECT_EQ(Shown(step), "object1");
     EXPECT_TRUE(ui->showPremiumIcon);
 }
@@ -264,7 +236,7 @@ TEST_P(SelectionPremium, TheLastChoiceDecidesThePremiumFlagOnlyWhenAsked) {
     ui->showPremiumIcon = c.flagBefore;
     for (char tap : c.taps) {
         Tap(tap == 'S' ? 0 : 1);
-        if (tap == 'R' && network.onComplete) network.EarnReward();
+        if (tap == 'R' && network.rewarded.complete) EarnReward();
     }
     EXPECT_EQ(ui->showPremiumIcon, c.flagAfter) << c.label;
 }
@@ -328,7 +300,7 @@ TEST_F(SelectionScene, DelayForNextWithTheStepGoneRaisesNothing) {
     EXPECT_EQ(SelectionHandler::OnComplete(), nullptr);
 
     // A late reward and a late Next find nothing to act on.
-    network.EarnReward();
+    EarnReward();
     ui->OnActivityNextButtonClick();
     w.tw.Advance(1.5);
     EXPECT_EQ(*step.completions, 0);
@@ -425,7 +397,7 @@ TEST_F(SelectionScene, AButtonOfUnknownTypeOnlyVibrates) {
     Tap(0);
     EXPECT_EQ(MediumVibrations() - v0, 1);
     EXPECT_EQ(Shown(step), "");
-    EXPECT_EQ(network.rewardedShows, 0);
+    EXPECT_EQ(network.Count("ShowRewardedAd"), 0);
     EXPECT_TRUE(ui->showPremiumIcon);
     EXPECT_FALSE(NextShown());
 }

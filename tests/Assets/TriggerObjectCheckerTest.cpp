@@ -20,7 +20,7 @@ using activity_test::ActivityWorld;
 using activity_test::MediumVibrations;
 using engine::Vec3;
 
-struct TargetSpec {
+struct TargetDesc {
     std::string name;
     Vec3 position;
     bool body = true;
@@ -33,10 +33,10 @@ constexpr const char* kPop = "sounds/item_remove.wav";
 // the completion counted by a MiniActivitiesCompletion.
 class TriggerLevel : public ::testing::Test {
   protected:
-    void Build(const std::vector<TargetSpec>& targets) {
+    void Build(const std::vector<TargetDesc>& targets) {
         nlohmann::json refs = nlohmann::json::array();
         nlohmann::json children = nlohmann::json::array();
-        for (const TargetSpec& t : targets) {
+        for (const TargetDesc& t : targets) {
             refs.push_back("ref:/Level/" + t.name);
             nlohmann::json components = nlohmann::json::array();
             components.push_back({{"type", "BoxCollider2D"}, {"fields", {{"size", {40, 40}}}}});
@@ -77,7 +77,7 @@ class TriggerLevel : public ::testing::Test {
         drag = toolObject->GetComponent<DragController>();
         counter = root->transform.Find("Counter")->GetComponent<MiniActivitiesCompletion>();
         toolObject->GetComponent<engine::AudioSource>()->clip = w.Clip(kPop);
-        for (const TargetSpec& t : targets) this->targets.push_back(root->transform.Find(t.name));
+        for (const TargetDesc& t : targets) this->targets.push_back(root->transform.Find(t.name));
         // The checker takes its DragController on its first frame.
         w.tw.Frame();
     }

@@ -34,9 +34,9 @@ TEST_P(CadenceTest, RequestsOnEveryNthCompletion) {
     Level level = ScreensFixture::MakeLevel(1);
     std::vector<int> at;
     for (int completion = 1; completion <= 7; ++completion) {
-        int before = f.ads.interstitials;
+        int before = f.ads.Count("ShowInterstitialAd");
         f.ui->ShowLevelComplete(level);
-        if (f.ads.interstitials > before) at.push_back(completion);
+        if (f.ads.Count("ShowInterstitialAd") > before) at.push_back(completion);
     }
     EXPECT_EQ(at, c.requestsAt);
     EXPECT_EQ(f.ui->nextAdCounter(), 7);
@@ -79,7 +79,7 @@ TEST(UiManagerCadence, AConfigurationWithoutTheKeyKeepsTheDefault) {
     Level level = ScreensFixture::MakeLevel(1);
     f.ui->ShowLevelComplete(level);
     f.ui->ShowLevelComplete(level);
-    EXPECT_EQ(f.ads.interstitials, 1);
+    EXPECT_EQ(f.ads.Count("ShowInterstitialAd"), 1);
 }
 
 TEST(UiManagerCadence, ReadOnceOnTheFirstFrame) {
@@ -128,7 +128,7 @@ TEST(UiManagerCadence, ATemplateNextAdOfOneAsksForAnInterstitialAfterEveryComple
     Level level = ScreensFixture::MakeLevel(1);
     for (int completion = 1; completion <= 3; ++completion) {
         f.ui->ShowLevelComplete(level);
-        EXPECT_EQ(f.ads.interstitials, completion);
+        EXPECT_EQ(f.ads.Count("ShowInterstitialAd"), completion);
     }
 }
 

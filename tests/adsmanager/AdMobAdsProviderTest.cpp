@@ -108,6 +108,8 @@ class AdMobProvider : public ::testing::Test {
     adstest::AdsWorld world;
     AdsManager* facade = nullptr;
     AdMobAdsProvider* provider = nullptr;
+    // The adapter as the facade calls it: through the contract, whose defaults leave callbacks out.
+    IAdsProvider* contract() const { return provider; }
     std::shared_ptr<SimNetwork> net;
 };
 
@@ -299,7 +301,7 @@ TEST_F(AdMobProvider, UsedUpInterstitialIsDestroyedOnTheNextLoad) {
     provider->LoadInterstitialAD();  // still showable: nothing new
     EXPECT_TRUE(tw().log().Contains("Interstitial Ad already loaded and ready to show..."));
     EXPECT_EQ(Pending(kInterstitial), 0);
-    ASSERT_TRUE(provider->ShowInterstitialAd());
+    ASSERT_TRUE(contract()->ShowInterstitialAd());
     tw().Frame();
     Press("close");
     tw().Frame();
@@ -320,7 +322,7 @@ TEST_F(AdMobProvider, CallersCallbacksFireAtMostOnce) {
 
     // Closed after the ad: on-complete once.
     Answer(kInterstitial, Outcome::Fill(0.1));
-    ASSERT_TRUE(provider->ShowInterstitialAd(note("complete"), note("skipped"), note("failed")));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(note("complete"), note("skipped"), note("failed")));
     tw().Frame();
     Press("close");
     tw().Frames(3);
@@ -330,7 +332,7 @@ TEST_F(AdMobProvider, CallersCallbacksFireAtMostOnce) {
     got.clear();
     tw().Advance(1.1);
     Answer(kInterstitial, Outcome::Fill(0.1));
-    ASSERT_TRUE(provider->ShowInterstitialAd(note("complete"), note("skipped"), note("failed")));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(note("complete"), note("skipped"), note("failed")));
     provider->interstitialAd()->ad()->Show();  // shown a second time underneath: fails to open
     tw().Frame();
     Press("close");
@@ -341,7 +343,7 @@ TEST_F(AdMobProvider, CallersCallbacksFireAtMostOnce) {
     got.clear();
     tw().Advance(1.1);
     while (Pending(kRewarded)) Answer(kRewarded, Outcome::Fill(0.1));
-    ASSERT_TRUE(provider->ShowRewardedAd(note("complete"), note("skipped"), note("failed")));
+    ASSERT_TRUE(contract()->ShowRewardedAd(note("complete"), note("skipped"), note("failed")));
     tw().Advance(1);
     Press("skip");
     tw().Advance(3);
@@ -355,7 +357,7 @@ TEST_F(AdMobProvider, RewardedCardOutlivesAReloadWhileItIsUp) {
     StartUp();
     Answer(kRewarded, Outcome::Fill(0.1));
     std::vector<std::string> got;
-    ASSERT_TRUE(provider->ShowRewardedAd([&](const std::string& s) { got.push_back(s); }));
+    ASSERT_TRUE(contract()->ShowRewardedAd([&](const std::string& s) { got.push_back(s); }));
     tw().Frame();
     provider->LoadRewardedAD();
     EXPECT_TRUE(tw().log().Contains("Destroying rewarded ad."));
@@ -373,13 +375,13 @@ TEST_F(AdMobProvider, ANetworkFieldChangedAtRunTimeTakesEffectAtTheNextOperation
     Answer(kInterstitial, Outcome::Fill(0.1));
     facade->interstitialNetworkType = AdsManager::NetworkType::Applovin;
     EXPECT_FALSE(provider->CheckInterstitialIsAvailable());
-    EXPECT_FALSE(provider->ShowInterstitialAd());
+    EXPECT_FALSE(contract()->ShowInterstitialAd());
     EXPECT_EQ(TopCard(), "");
     facade->interstitialNetworkType = AdsManager::NetworkType::Admob;
-    EXPECT_TRUE(provider->ShowInterstitialAd());
+    EXPECT_TRUE(contract()->ShowInterstitialAd());
 
     facade->bannerNetworkType = AdsManager::NetworkType::None;
-    EXPECT_FALSE(provider->ShowBannerAd());
+    EXPECT_FALSE(contract()->ShowBannerAd());
     EXPECT_EQ(Pending(kBanner), 0);
 }
 
@@ -389,10 +391,10 @@ TEST_F(AdMobProvider, ShowWithoutAReadyAdLoadsForInterstitialAndRewardedButNotFo
     Answer(kStatic, Outcome::Fail(kNoFill, 0.1));
     Answer(kRewarded, Outcome::Fail(kNoFill, 0.1));
     const size_t before = net->requestedUnits().size();
-    EXPECT_FALSE(provider->ShowStaticInterstitialAd());
+    EXPECT_FALSE(contract()->ShowStaticInterstitialAd());
     EXPECT_EQ(net->requestedUnits().size(), before);
-    EXPECT_FALSE(provider->ShowInterstitialAd());
-    EXPECT_FALSE(provider->ShowRewardedAd());
+    EXPECT_FALSE(contract()->ShowInterstitialAd());
+    EXPECT_FALSE(contract()->ShowRewardedAd());
     EXPECT_TRUE(tw().log().ContainsError("Rewarded ad is not ready yet."));
     EXPECT_EQ(std::vector<std::string>(net->requestedUnits().begin() + before, net->requestedUnits().end()),
               (std::vector<std::string>{kInterstitial, kRewarded}));
@@ -401,12 +403,12 @@ TEST_F(AdMobProvider, ShowWithoutAReadyAdLoadsForInterstitialAndRewardedButNotFo
 TEST_F(AdMobProvider, ManualInitializeHidesTheBannerOnLoadUntilShown) {
     facade->bannerInitState = AdsManager::BannerInitState::ManualInitialize;
     StartUp();
-    EXPECT_FALSE(provider->ShowBannerAd());  // no view: a load
+    EXPECT_FALSE(contract()->ShowBannerAd());  // no view: a load
     EXPECT_TRUE(tw().log().Contains("Banner Ad is not loaded now loading..."));
     Answer(kBanner, Outcome::Fill(0.1));
     EXPECT_TRUE(tw().log().Contains("Hide Banner on load for manual initialization..."));
     EXPECT_FALSE(provider->bannerView()->ad()->visible());
-    EXPECT_TRUE(provider->ShowBannerAd());
+    EXPECT_TRUE(contract()->ShowBannerAd());
     EXPECT_TRUE(provider->bannerView()->ad()->visible());
     provider->DestroyBanner();
     EXPECT_FALSE(provider->CheckBannerIsAvailable());

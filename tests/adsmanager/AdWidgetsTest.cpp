@@ -11,6 +11,10 @@
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/device/PlayerPrefs.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -129,7 +133,7 @@ struct PrefsCleared {
 struct RewardedScene {
     AdsWorld w;
     PrefsCleared prefs;
-    adstest::NetworkProvider network{"primary", AdsManager::NetworkType::Admob};
+    adstest::FakeAdsProvider network{AdsManager::NetworkType::Admob};
     AdsManager* ads = w.MakeFacade({{"accountName", "GooglePlay"},
                                     {"rewardedNetworkType", "Admob"},
                                     {"noRewardAdPanel", "asset:templates/no_reward_panel.json"}});
@@ -248,6 +252,35 @@ TEST(ConsentDialog, ContinueHandsTheAgeToTheFacadeAndHidesTheDialogEvenWhenRefus
         EXPECT_EQ(ads->GetUserCurrentAge(), accepted ? 19 : 0);
         EXPECT_EQ(w.tw().log().ContainsError("No Account Selected!"), !accepted);
     }
+}
+
+struct PressCounter : engine::Component {
+    int presses = 0;
+    void OnMouseDown() override { ++presses; }
+};
+
+// The dialog stands in front of the game: a press on its shade reaches no
+// dirt item or tool beneath it, and one beside a hidden dialog does.
+TEST(ConsentDialog, APressOnTheDialogReachesNothingBeneath) {
+    AdsWorld w;
+    engine::World& world = w.tw().world();
+    engine::GameObject* item = world.CreateGameObject("DirtItem");
+    item->AddComponent<engine::BoxCollider2D>()->size = {200, 200};
+    auto* counter = item->AddComponent<PressCounter>();
+    Dialog d(world);
+    d.root->AddComponent<engine::Canvas>();
+    auto* shade = world.CreateGameObject("Shade", d.root)->AddComponent<engine::RectTransform>();
+    shade->anchorMin = {0, 0};
+    shade->anchorMax = {1, 1};
+    shade->sizeDelta = {0, 0};
+    shade->gameObject()->AddComponent<engine::Image>();
+    w.tw().Frame();
+
+    w.tw().Tap(engine::test::TestWorld::WorldToScreen({0, 0, 0}));
+    EXPECT_EQ(counter->presses, 0);
+    d.root->SetActive(false);
+    w.tw().Tap(engine::test::TestWorld::WorldToScreen({0, 0, 0}));
+    EXPECT_EQ(counter->presses, 1);
 }
 
 TEST(ConsentDialog, LinksOpenTheFacadesAddressesAndTheUpdateButtonTheStorePage) {

@@ -10,15 +10,15 @@
 namespace {
 
 using adstest::AdsWorld;
-using adstest::NetworkProvider;
+using adstest::FakeAdsProvider;
 using Net = AdsManager::NetworkType;
 
 // A facade with an account and the two network adapters in start-up order.
 struct Dispatch : ::testing::Test {
     AdsWorld w;
     AdsManager* ads = nullptr;
-    NetworkProvider admob{"Admob", Net::Admob};
-    NetworkProvider max{"Max", Net::Applovin, /*servesStatic=*/false};
+    FakeAdsProvider admob{Net::Admob};
+    FakeAdsProvider max{Net::Applovin, /*servesStatic=*/false};
     std::vector<std::string> fired;
 
     void SetUp() override {
@@ -224,7 +224,7 @@ TEST_F(Dispatch, BannerRequestsReachEveryAdapterAndOnlyTheBoundOneActs) {
     EXPECT_EQ(fired, std::vector<std::string>{"complete:banner"});
     // One line per adapter, also for the one that ignored the request.
     EXPECT_EQ(w.tw().log().Count("AdsManager : Showing Banner Ad... "), 2);
-    EXPECT_TRUE(w.tw().log().Contains("AdsManager : Showing Banner Ad... NetworkProvider"));
+    EXPECT_TRUE(w.tw().log().Contains("AdsManager : Showing Banner Ad... FakeAdsProvider"));
 
     ads->HideBanner();
     ads->ShowHideBanner();
@@ -252,7 +252,7 @@ TEST_P(LoadBanner, LoadsEveryOtherAdapterUnderAutomaticBannersOnly) {
     ads->LoadBannerAd(c.leaveOutAdmob ? static_cast<IAdsProvider*>(&admob) : nullptr);
     EXPECT_EQ(admob.Count("LoadBannerAD"), c.admobLoads);
     EXPECT_EQ(max.Count("LoadBannerAD(ignored)"), c.maxLoads);
-    EXPECT_EQ(w.tw().log().Contains("discarding the banner for  : NetworkProvider"), c.discardLine);
+    EXPECT_EQ(w.tw().log().Contains("discarding the banner for  : FakeAdsProvider"), c.discardLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +271,7 @@ TEST_F(Dispatch, BannerQuestionLeavesOutTheAskingAdapter) {
     EXPECT_TRUE(ads->CheckBannerIsAvailable(&max));
     EXPECT_FALSE(ads->CheckBannerIsAvailable(&admob));
     // An adapter outside the list (the cross-promotion one) leaves nothing out.
-    NetworkProvider outsider{"CrossPromotion", Net::None};
+    FakeAdsProvider outsider{Net::None};
     EXPECT_TRUE(ads->CheckBannerIsAvailable(&outsider));
     EXPECT_TRUE(outsider.calls.empty());
 }
@@ -284,8 +284,8 @@ TEST_F(Dispatch, AnAdapterFailureEndsTheWalkAndReachesTheCaller) {
 }
 
 TEST_F(Dispatch, DestroyedComponentAdaptersDropOutOfTheWalk) {
-    struct ComponentProvider : engine::Component, NetworkProvider {
-        ComponentProvider() : NetworkProvider("Component", Net::Admob) {}
+    struct ComponentProvider : engine::Component, FakeAdsProvider {
+        ComponentProvider() : FakeAdsProvider(Net::Admob) {}
     };
     ads->bannerNetworkType = Net::Admob;
     auto* holder = w.tw()->CreateGameObject("Holder");

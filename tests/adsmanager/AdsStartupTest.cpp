@@ -204,8 +204,8 @@ TEST_F(AdsStartup, WithoutStoredConsentEachLoadShowsADialogAndNoAdapterExistsUnt
     EXPECT_EQ(ads->bannerNetworkType, Network::Admob) << "the values are set before the gate";
     EXPECT_TRUE(w.tw()->Find("/ConsentDialog")) << "at the root of the scene";
 
-    Loaded(config);
-    EXPECT_EQ(Dialogs(), 2);
+    Loaded(config);  // a retry while the question is open asks it no second time
+    EXPECT_EQ(Dialogs(), 1);
     EXPECT_TRUE(ads->AdsProviders().empty());
 
     ads->OnConsentUser(true, 27);
@@ -217,21 +217,37 @@ TEST_F(AdsStartup, WithoutStoredConsentEachLoadShowsADialogAndNoAdapterExistsUnt
 
     // Consent holds: a later notification makes no dialog and no new adapters.
     Loaded(config);
-    EXPECT_EQ(Dialogs(), 2);
+    EXPECT_EQ(Dialogs(), 1);
     EXPECT_EQ(ads->AdsProviders().size(), 2u);
 }
 
-TEST_F(AdsStartup, TheMainSceneTakesAnOpenDialogAlongAndTheNextLoadMakesANewOne) {
+TEST_F(AdsStartup, AnOpenDialogOutlivesTheMainSceneLoadAndStaysTheOnlyOne) {
     AdsManager* ads = Facade({{"userConsent", "ShowConsent"}});
     Loaded(nullptr);
     ASSERT_EQ(Dialogs(), 1);
     ads->LoadScene();
     w.tw().Frame();
     ASSERT_TRUE(w.MainSceneLoaded());
-    EXPECT_EQ(Dialogs(), 0);
+    EXPECT_EQ(Dialogs(), 1) << "still waiting for its answer";
     EXPECT_TRUE(ads->AdsProviders().empty());
-    Loaded(nullptr);  // a retry 60 seconds later
+    for (int retry = 0; retry < 3; ++retry) Loaded(nullptr);  // the offline retries, 60 seconds apart
     EXPECT_EQ(Dialogs(), 1);
+    EXPECT_TRUE(w.tw().log().Contains("AdsManager : the age dialog is still open"));
+}
+
+// Confirmed without an account: the dialog hid itself and nothing was
+// stored, so the next loaded notification asks again, with one dialog.
+TEST_F(AdsStartup, ARefusedAnswerIsAskedAgainByTheNextLoadWithOneDialog) {
+    AdsManager* ads = Facade({{"userConsent", "ShowConsent"}});
+    ads->accountName = AdsManager::Account::None;
+    Loaded(nullptr);
+    ASSERT_EQ(Dialogs(), 1);
+    ads->OnConsentUser(true, 30);
+    w.tw()->Find("/ConsentDialog")->SetActive(false);  // as the dialog does after its call
+    Loaded(nullptr);
+    w.tw().Frame();
+    EXPECT_EQ(Dialogs(), 1);
+    EXPECT_TRUE(w.tw()->Find("/ConsentDialog")->activeSelf());
 }
 
 TEST(AdsStartupGate, StoredConsentOrNoGateStartsTheAdsOnTheFirstLoadEvenWithoutValues) {
@@ -303,7 +319,7 @@ TEST_F(AdsStartup, AdaptersAreCreatedOnceAndStartThreeRealSecondsApart) {
 
 TEST_F(AdsStartup, AnAdapterThatJoinedEarlierGoesBehindTheNetworksAndIsNotStartedAgain) {
     AdsManager* ads = Facade({{"userConsent", "None"}});
-    adstest::NetworkProvider house("house", AdsManager::NetworkType::None);
+    adstest::FakeAdsProvider house(AdsManager::NetworkType::None);
     ads->AddAdsProvider(&house);
     Loaded(nullptr);
     w.tw().Advance(10);

@@ -66,57 +66,6 @@ std::shared_ptr<sdk::remoteconfig::RemoteConfig> AdsWorld::Config(
     return config;
 }
 
-bool NetworkProvider::Show(const std::string& call, bool eligible, bool& ready, AdCallback& complete) {
-    Record(call, eligible);
-    if (!eligible || !ready) return false;
-    ready = false;
-    if (completeOnShow && complete) complete(*completeOnShow);
-    return true;
-}
-
-bool NetworkProvider::ShowBannerAd(AdCallback c, AdCallback, AdCallback) {
-    Record("ShowBannerAd", Banner());
-    if (throwOnShowBanner) throw std::runtime_error("banner view broke");
-    if (Banner() && completeOnShow && c) c(*completeOnShow);
-    return Banner();
-}
-
-bool NetworkProvider::ShowInterstitialAd(AdCallback c, AdCallback, AdCallback) {
-    return Show("ShowInterstitialAd", Interstitial(), interstitialReady, c);
-}
-
-bool NetworkProvider::ShowStaticInterstitialAd(AdCallback c, AdCallback, AdCallback) {
-    return Show("ShowStaticInterstitialAd", Interstitial() && _servesStatic, staticReady, c);
-}
-
-bool NetworkProvider::ShowRewardedAd(AdCallback c, AdCallback, AdCallback) {
-    return Show("ShowRewardedAd", Rewarded(), rewardedReady, c);
-}
-
-bool NetworkProvider::CheckRewardIsAvailable() {
-    calls.push_back("CheckRewardIsAvailable");
-    return Rewarded() && rewardedReady;
-}
-
-bool NetworkProvider::CheckInterstitialIsAvailable() {
-    calls.push_back("CheckInterstitialIsAvailable");
-    return Interstitial() && interstitialReady;
-}
-
-bool NetworkProvider::CheckStaticInterstitialIsAvailable() {
-    calls.push_back("CheckStaticInterstitialIsAvailable");
-    return Interstitial() && _servesStatic && staticReady;
-}
-
-bool NetworkProvider::CheckBannerIsAvailable() {
-    calls.push_back("CheckBannerIsAvailable");
-    return Banner() && bannerLoaded;
-}
-
-int NetworkProvider::Count(const std::string& call) const {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
-
 void FakePrimaryAdapter::Describe(engine::TypeInfo<FakePrimaryAdapter>& t) {
     t.Operation("LoadAdsPlacements", &FakePrimaryAdapter::LoadAdsPlacements);
     t.Operation("ShowRectBanner", &FakePrimaryAdapter::ShowRectBanner);

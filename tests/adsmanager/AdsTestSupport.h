@@ -22,6 +22,7 @@
 #include "engine/data/Prefab.h"
 #include "engine/device/Network.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
+#include "tests/adsmanager/FakeAdsProvider.h"
 
 namespace adstest {
 
@@ -71,55 +72,6 @@ class AdsWorld {
     int _configs = 0;
 };
 
-// Follows the binding rule of a network adapter: every operation but
-// Initialize acts only while the facade's field of the format names `network`.
-class NetworkProvider : public IAdsProvider {
-  public:
-    NetworkProvider(std::string name, AdsManager::NetworkType network, bool servesStatic = true)
-        : _name(std::move(name)), _network(network), _servesStatic(servesStatic) {}
-
-    bool interstitialReady = false;
-    bool staticReady = false;
-    bool rewardedReady = false;
-    bool bannerLoaded = false;
-    // Text fired on the complete callback as soon as an ad is shown; empty: none.
-    std::optional<std::string> completeOnShow;
-    std::vector<std::string> calls;
-    bool throwOnShowBanner = false;
-
-    void Initialize() override { calls.push_back("Initialize"); }
-    bool ShowBannerAd(AdCallback c, AdCallback s, AdCallback f) override;
-    bool ShowInterstitialAd(AdCallback c, AdCallback s, AdCallback f) override;
-    bool ShowStaticInterstitialAd(AdCallback c, AdCallback s, AdCallback f) override;
-    bool ShowRewardedAd(AdCallback c, AdCallback s, AdCallback f) override;
-    void LoadBannerAD() override { Record("LoadBannerAD", Banner()); }
-    void LoadInterstitialAD() override { Record("LoadInterstitialAD", Interstitial()); }
-    void LoadRewardedAD() override { Record("LoadRewardedAD", Rewarded()); }
-    void LoadAppOpenAD() override { Record("LoadAppOpenAD", AppOpen()); }
-    bool CheckRewardIsAvailable() override;
-    bool CheckInterstitialIsAvailable() override;
-    bool CheckStaticInterstitialIsAvailable() override;
-    bool CheckBannerIsAvailable() override;
-    void HideBanner() override { Record("HideBanner", Banner()); }
-    void ShowHideBanner() override { Record("ShowHideBanner", Banner()); }
-    void DestroyBanner() override { Record("DestroyBanner", Banner()); }
-
-    int Count(const std::string& call) const;
-
-  private:
-    bool Banner() const { return Mine(AdsManager::Instance->bannerNetworkType); }
-    bool Interstitial() const { return Mine(AdsManager::Instance->interstitialNetworkType); }
-    bool Rewarded() const { return Mine(AdsManager::Instance->rewardedNetworkType); }
-    bool AppOpen() const { return Mine(AdsManager::Instance->appOpenNetworkType); }
-    bool Mine(AdsManager::NetworkType t) const { return t == _network; }
-    void Record(const std::string& call, bool acted) { calls.push_back(call + (acted ? "" : "(ignored)")); }
-    bool Show(const std::string& call, bool eligible, bool& ready, AdCallback& complete);
-
-    std::string _name;
-    AdsManager::NetworkType _network;
-    bool _servesStatic;
-};
-
 // Stands in for the primary network adapter's extra operations.
 struct FakePrimaryAdapter : engine::Component {
     int loadAdsPlacements = 0;
@@ -139,12 +91,12 @@ struct FakeMediationAdapter : engine::Component {
 
 // Network adapters as components, as the facade's start-up creates them by
 // registered type name ("ScriptedPrimaryAdapter", "ScriptedMediationAdapter").
-struct ScriptedPrimaryAdapter : engine::Component, NetworkProvider {
-    ScriptedPrimaryAdapter() : NetworkProvider("primary", AdsManager::NetworkType::Admob) {}
+struct ScriptedPrimaryAdapter : engine::Component, FakeAdsProvider {
+    ScriptedPrimaryAdapter() : FakeAdsProvider(AdsManager::NetworkType::Admob) {}
     static void Describe(engine::TypeInfo<ScriptedPrimaryAdapter>&) {}
 };
-struct ScriptedMediationAdapter : engine::Component, NetworkProvider {
-    ScriptedMediationAdapter() : NetworkProvider("mediation", AdsManager::NetworkType::Applovin, false) {}
+struct ScriptedMediationAdapter : engine::Component, FakeAdsProvider {
+    ScriptedMediationAdapter() : FakeAdsProvider(AdsManager::NetworkType::Applovin, false) {}
     static void Describe(engine::TypeInfo<ScriptedMediationAdapter>&) {}
 };
 

@@ -25,7 +25,7 @@ class CrossPromotionDisplayTest : public ::testing::Test {
     engine::testutil::TestDir dir;
     HouseRig rig;
     CrossPromotionManager& house = *rig.house;
-    adstest::NetworkProvider network{"Net", Network::Admob};
+    adstest::FakeAdsProvider network{Network::Admob};
     engine::AudioSource* music = nullptr;
     std::vector<std::string> completed, skipped, failed;
 
@@ -144,6 +144,17 @@ TEST_F(CrossPromotionDisplayTest, TheBannerShowsOnceAndYieldsToANetworkBanner) {
     network.bannerLoaded = true;
     rig.facade->bannerNetworkType = Network::Admob;
     EXPECT_TRUE(house.ShowCrossPromotionBannerAD());
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
+}
+
+// Every listed game installed: the banner is ready with no picture, so the
+// show fails, says why and answers false, leaving the widget down.
+TEST_F(CrossPromotionDisplayTest, TheBannerReadyWithoutAPictureLogsTheFailureAndAnswersFalse) {
+    house._isCrossPromotionBannerReady = true;
+    rig.bottomBanner->gameObject()->SetActive(true);
+    EXPECT_FALSE(house.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(rig.tw().log().ContainsError("CrossPromotion: Exception : no banner picture to show"));
     EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf());
     EXPECT_FALSE(house._isCrossPromotionBannerAlreadyShowing);
 }

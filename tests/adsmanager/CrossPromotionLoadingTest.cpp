@@ -277,6 +277,89 @@ TEST_F(CrossPromotionLoadingTest, AnOversizedDataFileIsRefused) {
     EXPECT_FALSE(fs::exists(Folder() / "CommonLink.save"));
 }
 
+// The cap is on the text on both paths: a data file of exactly the cap is
+// saved and read back from the local copy on the next start, whose framing
+// bytes do not count; one byte more is refused by the server path.
+TEST_F(CrossPromotionLoadingTest, ADataFileOfExactlyTheCapIsSavedAndReadBackFromTheCache) {
+    constexpr size_t kCap = 2000;
+    std::string text = housetest::DataText({}, {GameAt("com.c", "c")});
+    ASSERT_LT(text.size(), kCap);
+    text.append(kCap - text.size(), ' ');  // JSON ignores trailing spaces
+    ServeData(text);
+    ServePictures({"c"});
+    auto s = Settings();
+    s.maxDataBytes = kCap;
+    house().StartLoading(s);
+    ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionBannerReady; }));
+
+    NewRun();
+    house().StartLoading(s);
+    EXPECT_TRUE(house()._isCrossPromotionBannerReady) << "read from the local copy";
+    EXPECT_EQ(server.Requests("/data.json"), 1);
+    EXPECT_FALSE(Logged("local copy refused"));
+
+    fs::remove_all(Folder());
+    ServeData(text + " ");
+    NewRun();
+    house().StartLoading(s);
+    ASSERT_TRUE(Wait([&] { return house()._loadingTries == 1; }));
+    EXPECT_TRUE(Logged("body larger than 2000 bytes"));
+    EXPECT_FALSE(fs::exists(Folder() / "CommonLink.save"));
+}
+
+// The request's time limit is the data-file setting, not the transport's
+// default: an answer slower than the limit fails the try, one within it
+// arrives.
+TEST_F(CrossPromotionLoadingTest, TheDataFileRequestGivesUpAfterItsSetting) {
+    struct Case {
+        const char* name;
+        double limitSeconds;
+        bool arrives;
+    };
+    for (const Case c : {Case{"limit shorter than the answer", 0.3, false},
+                         Case{"limit longer than the answer", 5.0, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Folder());
+        NewRun();
+        HouseAdServer::Answer slow{housetest::DataText({}, {}), "application/json"};
+        slow.delay = std::chrono::milliseconds(1200);
+        server.Serve("/data.json", slow);
+        auto s = Settings();
+        s.dataTimeoutSeconds = c.limitSeconds;
+        house().StartLoading(s);
+        ASSERT_TRUE(Wait([&] { return house()._loadingTries == 1 || house().crossPromotionData; }));
+        EXPECT_EQ(house().crossPromotionData.has_value(), c.arrives);
+        EXPECT_EQ(Logged("CrossPromotion: Unable to Load Cross promotion! Check your URL!"), !c.arrives);
+    }
+}
+
+TEST(CrossPromotionSettings, TheDataTimeoutIsAGenerousPositiveSetting) {
+    struct Case {
+        const char* name;
+        nlohmann::json value;  // null: the key is absent
+        double seconds;
+        bool error;
+    };
+    const double fallback = CrossPromotionManager::kDefaultDataTimeoutSeconds;
+    const std::vector<Case> cases = {
+        {"absent", nullptr, fallback, false}, {"set", 45.5, 45.5, false},       {"zero", 0, fallback, true},
+        {"negative", -3, fallback, true},     {"text", "soon", fallback, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::test::TestWorld tw;
+        nlohmann::json section = {{"dataUrl", "file:///x.json"}};
+        if (!c.value.is_null()) section["dataTimeoutSeconds"] = c.value;
+        sdk::ServicesConfig::Set({{"crossPromotion", section}});
+        const auto s = CrossPromotionManager::Settings::FromServices();
+        EXPECT_DOUBLE_EQ(s.dataTimeoutSeconds, c.seconds);
+        EXPECT_EQ(tw.log().Contains("crossPromotion.dataTimeoutSeconds is not a positive number"), c.error);
+    }
+    sdk::ServicesConfig::Set(nlohmann::json::object());
+    // Far past the transport's 30 s: a slow phone link finishes the largest file.
+    EXPECT_GE(fallback, 120.0);
+}
+
 TEST_F(CrossPromotionLoadingTest, ANetworkDataFileCannotPointAtLocalFiles) {
     engine::testutil::WriteText(dir / "secret.png", housetest::PngBytes(2, 2, 1));
     ServeData(housetest::DataText({{"com.a", "file://" + (dir / "secret.png").string(), ""}}, {}));

@@ -131,6 +131,8 @@ class MaxAdsProviderTest : public ::testing::Test {
     std::unique_ptr<adstest::AdsWorld> _world;
     AdsManager* ads = nullptr;
     MaxAdsProvider* provider = nullptr;
+    // The adapter as the facade calls it: through the contract, whose defaults leave callbacks out.
+    IAdsProvider* contract() const { return provider; }
     std::shared_ptr<sdk::adsim::SimNetwork> net;
 };
 
@@ -178,7 +180,7 @@ TEST_F(MaxAdsProviderTest, InterstitialLoadFailuresBackOffUpToSixtyFourSeconds) 
     Start();
     Fill(kInter);
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowInterstitialAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
     EXPECT_FALSE(ads->isReadyToShowAppOpen);
     Press("Ad_Interstitial", "close");
     tw().Advance(1.0);
@@ -226,7 +228,7 @@ TEST_F(MaxAdsProviderTest, DismissalThenFailedReloadCallsCompleteThenFailedOneRe
     Start();
     Fill(kInter);
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowInterstitialAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
     EXPECT_FALSE(tw().world().hasFocus());
     Press("Ad_Interstitial", "close");
     EXPECT_TRUE(tw().world().hasFocus());
@@ -251,7 +253,7 @@ TEST_F(MaxAdsProviderTest, CallbacksWaitOnRealTimeNotOnTheGamesTimeScale) {
     Start();
     Fill(kReward);
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
+    ASSERT_TRUE(contract()->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
     tw().world().clock().timeScale = 0;
     tw().Advance(2.1);  // the countdown
     ASSERT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad received reward"));
@@ -263,7 +265,7 @@ TEST_F(MaxAdsProviderTest, NoCallbackOnceTheFacadeIsGone) {
     Start();
     Fill(kInter);
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowInterstitialAd(cb.onComplete(), nullptr, nullptr));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(cb.onComplete(), nullptr, nullptr));
     Press("Ad_Interstitial", "close");
     tw()->Destroy(ads);
     tw().Advance(1.5);
@@ -274,10 +276,10 @@ TEST_F(MaxAdsProviderTest, ShowWhileNothingIsReadyDropsTheStoredCallbacks) {
     Start();
     Fill(kInter);
     Callbacks first, second;
-    ASSERT_TRUE(provider->ShowInterstitialAd(first.onComplete(), nullptr, first.onFailed()));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(first.onComplete(), nullptr, first.onFailed()));
     Press("Ad_Interstitial", "close");
     tw().Advance(1.1);
-    EXPECT_FALSE(provider->ShowInterstitialAd(second.onComplete(), nullptr, second.onFailed()));
+    EXPECT_FALSE(contract()->ShowInterstitialAd(second.onComplete(), nullptr, second.onFailed()));
     EXPECT_TRUE(tw().log().Contains("MAX Applovin: Interstitial Not ready Yet!"));
     Fail(kInter);
     tw().Advance(1.1);
@@ -292,7 +294,7 @@ TEST_F(MaxAdsProviderTest, ARewardedAdCompletesOnTheRewardAndReloadsWhenDismisse
     Fill(kReward);
     EXPECT_TRUE(provider->CheckRewardIsAvailable());
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowRewardedAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
+    ASSERT_TRUE(contract()->ShowRewardedAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
     EXPECT_FALSE(provider->CheckRewardIsAvailable());
     Settle();
     EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad displayed"));
@@ -310,7 +312,7 @@ TEST_F(MaxAdsProviderTest, ARewardedAdSkippedBeforeTheRewardCompletesNothing) {
     Start();
     Fill(kReward);
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
+    ASSERT_TRUE(contract()->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
     Press("Ad_Rewarded", "skip");
     tw().Advance(1.5);
     EXPECT_TRUE(cb.complete.empty());
@@ -330,7 +332,7 @@ TEST_F(MaxAdsProviderTest, AFormatSwitchedToTheMediationNetworkAfterStartUpGetsN
     EXPECT_FALSE(tw().log().Contains("MAX Applovin: Interstitial loaded"));
     ASSERT_TRUE(provider->CheckInterstitialIsAvailable());
     Callbacks cb;
-    ASSERT_TRUE(provider->ShowInterstitialAd(cb.onComplete(), nullptr, cb.onFailed()));
+    ASSERT_TRUE(contract()->ShowInterstitialAd(cb.onComplete(), nullptr, cb.onFailed()));
     Press("Ad_Interstitial", "close");
     tw().Advance(1.5);
     EXPECT_TRUE(cb.complete.empty());
@@ -347,10 +349,10 @@ TEST_F(MaxAdsProviderTest, EveryOperationFollowsTheFacadesNetworkFieldAtTheMomen
     ads->rewardedNetworkType = AdsManager::NetworkType::None;
     ads->bannerNetworkType = AdsManager::NetworkType::Admob;
     EXPECT_FALSE(provider->CheckInterstitialIsAvailable());
-    EXPECT_FALSE(provider->ShowInterstitialAd());
+    EXPECT_FALSE(contract()->ShowInterstitialAd());
     EXPECT_FALSE(provider->CheckRewardIsAvailable());
-    EXPECT_FALSE(provider->ShowRewardedAd());
-    EXPECT_FALSE(provider->ShowBannerAd());
+    EXPECT_FALSE(contract()->ShowRewardedAd());
+    EXPECT_FALSE(contract()->ShowBannerAd());
     EXPECT_FALSE(provider->CheckBannerIsAvailable());
     EXPECT_FALSE(tw().log().Contains("Not ready"));
     EXPECT_TRUE(ads->isReadyToShowAppOpen);
@@ -359,12 +361,12 @@ TEST_F(MaxAdsProviderTest, EveryOperationFollowsTheFacadesNetworkFieldAtTheMomen
 TEST_F(MaxAdsProviderTest, StaticInterstitialsAreNeverServed) {
     Start();
     Fill(kInter);
-    EXPECT_FALSE(provider->ShowStaticInterstitialAd());
+    EXPECT_FALSE(contract()->ShowStaticInterstitialAd());
     EXPECT_FALSE(provider->CheckStaticInterstitialIsAvailable());
     EXPECT_TRUE(tw().log().Contains("MAX Applovin: Static Interstitial Not applicable!"));
     ads->interstitialNetworkType = AdsManager::NetworkType::Admob;
     tw().log().Clear();
-    EXPECT_FALSE(provider->ShowStaticInterstitialAd());
+    EXPECT_FALSE(contract()->ShowStaticInterstitialAd());
     EXPECT_FALSE(tw().log().Contains("Not applicable"));
 }
 
@@ -391,7 +393,7 @@ TEST_F(MaxAdsProviderTest, TheBannerIsCreatedAtThePlacementAsAnAdaptiveBlackBann
     EXPECT_FALSE(View("Ad_Banner"));
     // Destroying leaves the flag alone; showing again reaches an ad unit without banner.
     EXPECT_TRUE(provider->CheckBannerIsAvailable());
-    EXPECT_TRUE(provider->ShowBannerAd());
+    EXPECT_TRUE(contract()->ShowBannerAd());
     EXPECT_FALSE(View("Ad_Banner"));
 }
 
@@ -417,7 +419,7 @@ TEST_F(MaxAdsProviderTest, ABannerLoadFailureClearsTheLoadedFlag) {
 TEST_F(MaxAdsProviderTest, AManualBannerIsNeverCreated) {
     Start({{"bannerNetworkType", "Applovin"}, {"bannerInitState", "ManualInitialize"}});
     EXPECT_FALSE(Pending(kBanner));
-    EXPECT_TRUE(provider->ShowBannerAd());
+    EXPECT_TRUE(contract()->ShowBannerAd());
     tw().Advance(1);
     EXPECT_FALSE(View("Ad_Banner"));
 }
@@ -514,7 +516,7 @@ TEST_F(MaxAdsProviderTest, AShownAdIsRecordedInTheEventsFileWithTypedValues) {
           {{"mediation", {{"networkName", "AppLovin"}, {"units", {{kInter, {{"revenueMicros", 2500}}}}}}}}}});
     Start();
     Fill(kInter);
-    ASSERT_TRUE(provider->ShowInterstitialAd());
+    ASSERT_TRUE(contract()->ShowInterstitialAd());
     Settle();
     Press("Ad_Interstitial", "close");
     ASSERT_EQ(Impressions().size(), 1u);
@@ -587,7 +589,7 @@ TEST_F(MaxAdsProviderTest, AFullScreenAdClosingGivesFocusBackWithoutAnAppOpenAd)
     ads->isSceneSwitchedForAppOpen = true;
     Fill(kAppOpen);
     Fill(kInter);
-    ASSERT_TRUE(provider->ShowInterstitialAd());
+    ASSERT_TRUE(contract()->ShowInterstitialAd());
     Press("Ad_Interstitial", "close");
     EXPECT_TRUE(tw().world().hasFocus());
     EXPECT_FALSE(View("Ad_AppOpen"));

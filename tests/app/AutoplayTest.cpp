@@ -13,6 +13,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Assets/Script/GameManager.h"
@@ -35,6 +36,7 @@
 #include "sdk/adsim/FullScreenAd.h"
 #include "sdk/adsim/SimNetwork.h"
 #include "sdk/primaryads/Consent.h"
+#include "tests/adsmanager/FakeAdsProvider.h"
 #include "tests/app/BuildFixture.h"
 
 namespace fs = std::filesystem;
@@ -74,43 +76,29 @@ using buildtest::TempDir;
 
 // A rewarded ad that is always there: showing it takes the focus for half a
 // second, then hands the reward over and gives the focus back.
-class AlwaysRewarded : public IAdsProvider {
+class AlwaysRewarded {
   public:
-    explicit AlwaysRewarded(engine::World& world) : _world(world) {}
-    int shown = 0;
+    explicit AlwaysRewarded(engine::World& world) : _world(world) {
+        network.rewardedReady = true;
+        network.onShow = [this](const std::string&) {
+            network.rewardedReady = false;
+            _framesLeft = 30;
+            _world.SetApplicationFocus(false);
+        };
+    }
     void Tick() {
         if (_framesLeft > 0 && --_framesLeft == 0) {
             _world.SetApplicationFocus(true);
-            if (_onComplete) _onComplete("reward");
-            _onComplete = nullptr;
+            network.rewardedReady = true;
+            if (auto complete = std::exchange(network.rewarded.complete, nullptr)) complete("reward");
         }
     }
-    bool ShowRewardedAd(AdCallback onComplete, AdCallback, AdCallback) override {
-        ++shown;
-        _onComplete = std::move(onComplete);
-        _framesLeft = 30;
-        _world.SetApplicationFocus(false);
-        return true;
-    }
-    bool CheckRewardIsAvailable() override { return _framesLeft == 0; }
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckInterstitialIsAvailable() override { return false; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
+    int Shown() const { return network.Count("ShowRewardedAd"); }
+
+    adstest::FakeAdsProvider network;
 
   private:
     engine::World& _world;
-    AdCallback _onComplete;
     int _framesLeft = 0;
 };
 
@@ -174,7 +162,7 @@ TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPic
     StartBuild(tw, data.path, 5);  // the cake, whose star is a reward item
     ads.emplace(tw.world());
     ASSERT_TRUE(AdsManager::Instance);
-    AdsManager::Instance->AddAdsProvider(&*ads);
+    AdsManager::Instance->AddAdsProvider(&ads->network);
 
     Autoplay bot({1});
     std::shared_ptr<engine::Sprite> shownPicture;
@@ -186,7 +174,7 @@ TEST(AutoplayRewards, TakesTheRewardItemWhenAnAdCanPayForItAndEarnsThePremiumPic
             shownPicture = UiManager::Instance->levelCompleteIcon->sprite;
     }
     ASSERT_TRUE(bot.Finished());
-    EXPECT_EQ(ads->shown, 1);
+    EXPECT_EQ(ads->Shown(), 1);
     ASSERT_TRUE(shownPicture);
     EXPECT_EQ(shownPicture, LevelManager::Instance->levelData->levels[5].premiumLevelCompleteSprite);
     engine::PlayerPrefs::DeleteAll();

@@ -41,7 +41,7 @@ inline void StartBuild(engine::test::TestWorld& tw, const std::filesystem::path&
     // The age dialog comes with the first remote-configuration notification,
     // which arrives on the wall clock: wait for it on the splash scene, as it
     // comes on a phone, rather than race ahead and have it open over the main
-    // menu. Left unanswered, it goes with the splash scene and the ads stay off.
+    // menu. It stays up, over the main menu too, until it is answered.
     ASSERT_TRUE(tw.RunUntil([&] { return tw->FindObjectOfType<ConsentManager>() != nullptr; }))
         << "no age dialog on the splash scene";
     // The sound controller normally comes with the splash scene; a build
@@ -50,6 +50,13 @@ inline void StartBuild(engine::test::TestWorld& tw, const std::filesystem::path&
         auto prefab = tw->assets().Load<engine::Prefab>("templates/game_sfx_controller.json");
         engine::DontDestroyOnLoad(tw->Instantiate(*prefab));
     }
+}
+
+// For tests that play without ads: the age dialog is put away unanswered,
+// so no network adapter starts in the run and nothing covers the game.
+inline void PutAwayAgeDialog(engine::test::TestWorld& tw) {
+    for (ConsentManager* consent : tw->FindObjectsOfType<ConsentManager>())
+        if (consent->consentDialogue) consent->consentDialogue->SetActive(false);
 }
 
 }  // namespace buildtest

@@ -339,6 +339,7 @@ TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
     buildtest::TempDir data("by-hand-" + std::to_string(index));
     TestWorld tw;
     buildtest::StartBuild(tw, data.path, index);
+    buildtest::PutAwayAgeDialog(tw);
     Player player(tw, 1000u + index);
     ASSERT_TRUE(player.StartLevel()) << "level " << index + 1 << " did not start from the menu";
     ASSERT_EQ(LevelManager::Instance->currentLevelIndex(), index);
@@ -361,6 +362,7 @@ TEST(PlayByHandPanels, ATapOnTheSettingsPanelDoesNotReachTheDirtBelowIt) {
     buildtest::TempDir data("by-hand-panel");
     TestWorld tw;
     buildtest::StartBuild(tw, data.path, 4);  // the plate with its crumbs
+    buildtest::PutAwayAgeDialog(tw);
     Player player(tw, 7);
     ASSERT_TRUE(player.StartLevel());
     UiManager* ui = player.ui();

@@ -38,6 +38,29 @@ TEST(ScreenWatcher, ScreensAreCanvasChildrenShownOrHidden) {
     EXPECT_TRUE(w.visible().empty());
 }
 
+// The house interstitial comes up with the level-complete screen beneath
+// it: the shot is named after the one on top, whatever the hierarchy order.
+TEST(ScreenWatcher, AChangeIsNamedAfterTheScreenDrawnOnTop) {
+    TestWorld tw;
+    auto* house = tw->CreateGameObject("CrossPromotion");  // created first, drawn above
+    house->AddComponent<engine::Canvas>()->sortingOrder = 120;
+    auto* interstitial = tw->CreateGameObject("HouseInterstitial", house);
+    auto* game = tw->CreateGameObject("Canvas");
+    game->AddComponent<engine::Canvas>()->sortingOrder = 0;
+    auto* complete = tw->CreateGameObject("LevelComplete", game);
+    interstitial->SetActive(false);
+    complete->SetActive(false);
+    ScreenWatcher w;
+    std::string shown;
+    w.Changed(tw.world(), &shown);
+
+    complete->SetActive(true);
+    interstitial->SetActive(true);
+    ASSERT_TRUE(w.Changed(tw.world(), &shown));
+    EXPECT_EQ(shown, "HouseInterstitial");
+    EXPECT_EQ(w.visible(), (std::vector<std::string>{"LevelComplete", "HouseInterstitial"}));
+}
+
 TEST(ScreenWatcher, AnObjectWithAUiPanelIsAScreenAnywhere) {
     const engine::TypeDesc* panelType = engine::TypeRegistry::Global().Find("UiPanel");
     if (!panelType) GTEST_SKIP() << "the game's UiPanel is not linked";

@@ -404,7 +404,7 @@ class Game:
 
     async def answer_age_dialog(self):
         """On a fresh profile the age question comes up over the splash once the remote values
-        are in: slide to an age, Continue."""
+        are in, and stays (over the main menu too) until answered: slide to an age, Continue."""
         (sx, sy), (sw, _) = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/AgeSlider")
         (cx, cy), _ = layout.ui_center(self.consent, "/ConsentDialog/AgeDialog/Window/Continue")
         if "consent" in await self.settings():
@@ -412,16 +412,17 @@ class Game:
         deadline = time.monotonic() + 30
         while True:
             log = await self.log()
-            if "consent stored" in log or await self.page.eval("scrubbly.scene") != "splash":
+            if "consent stored" in log:
                 return
-            if "Remote Config: Remote data loaded" in log or time.monotonic() > deadline:
+            if "AdsManager : asking the player's age" in log or time.monotonic() > deadline:
                 break
+            # A page without the remote configuration (the stand-in module) never asks.
+            if "Remote Config: " not in log and await self.page.eval("scrubbly.scene") != "splash":
+                return
             await asyncio.sleep(0.25)
-        # The dialog comes a moment after the remote values; on a slow machine later still.
+        # The dialog takes a moment to draw; on a slow machine longer still.
         for _ in range(4):
             await asyncio.sleep(1)
-            if await self.page.eval("scrubbly.scene") != "splash":
-                return
             await self.drag([(sx - sw / 2 + 4, sy), (sx - sw / 2 + 103, sy)])
             await self.tap(cx, cy)
             try:

@@ -55,15 +55,14 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
 
     // --- IAdsProvider, in the contract's order
     void Initialize() override;
-    bool ShowBannerAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                      AdCallback onFailedCallBack = nullptr) override;
-    bool ShowInterstitialAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                            AdCallback onFailedCallBack = nullptr) override;
-    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack = nullptr,
-                                  AdCallback onSkippedCallBack = nullptr,
-                                  AdCallback onFailedCallBack = nullptr) override;
-    bool ShowRewardedAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                        AdCallback onFailedCallBack = nullptr) override;
+    bool ShowBannerAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                      AdCallback onFailedCallBack) override;
+    bool ShowInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                            AdCallback onFailedCallBack) override;
+    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                                  AdCallback onFailedCallBack) override;
+    bool ShowRewardedAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                        AdCallback onFailedCallBack) override;
     void LoadBannerAD() override;
     void LoadInterstitialAD() override;
     void LoadRewardedAD() override;
@@ -89,12 +88,6 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     const std::shared_ptr<sdk::primaryads::BannerView>& bannerView() const { return _bannerView; }
     const std::shared_ptr<sdk::primaryads::BannerView>& rectBannerView() const { return _rectBannerView; }
     const std::shared_ptr<sdk::primaryads::InterstitialAd>& interstitialAd() const { return _interstitialAd; }
-    const std::shared_ptr<sdk::primaryads::InterstitialAd>& staticInterstitialAd() const {
-        return _staticInterstitialAd;
-    }
-    const std::shared_ptr<sdk::primaryads::RewardedAd>& rewardedAd() const { return _rewardedAd; }
-    const std::shared_ptr<sdk::primaryads::AppOpenAd>& appOpenAd() const { return _appOpenAd; }
-    int32_t bannerRetryAttempt() const { return _bannerRetryAttempt; }
     int32_t appOpenTierIndex() const { return _appOpenTierIndex; }
     bool isBannerLoaded() const { return _isBannerLoaded; }
     bool rectBannerLoaded() const { return _rectBannerLoaded; }

@@ -14,17 +14,16 @@ class CrossPromotionAdsProvider : public engine::Component, public IAdsProvider 
 
     void Initialize() override;
     // The callbacks are ignored: the house banner has none.
-    bool ShowBannerAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                      AdCallback onFailedCallBack = nullptr) override;
-    bool ShowInterstitialAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                            AdCallback onFailedCallBack = nullptr) override;
+    bool ShowBannerAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                      AdCallback onFailedCallBack) override;
+    bool ShowInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                            AdCallback onFailedCallBack) override;
     // Throws NotImplementedError: there is no house static interstitial.
-    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack = nullptr,
-                                  AdCallback onSkippedCallBack = nullptr,
-                                  AdCallback onFailedCallBack = nullptr) override;
+    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                                  AdCallback onFailedCallBack) override;
     // Always false; the callbacks are neither kept nor called.
-    bool ShowRewardedAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                        AdCallback onFailedCallBack = nullptr) override;
+    bool ShowRewardedAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                        AdCallback onFailedCallBack) override;
     void LoadBannerAD() override;
     void LoadInterstitialAD() override {}
     void LoadRewardedAD() override {}

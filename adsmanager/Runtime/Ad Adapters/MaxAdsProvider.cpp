@@ -104,7 +104,7 @@ void MaxAdsProvider::LoadBannerAD() {
     MaxSdk::SetBannerBackgroundColor(ads.bannerAdUnitId, sdk::mediationads::Color{0, 0, 0, 1});
     MaxSdk::SetBannerExtraParameter(ads.bannerAdUnitId, "adaptive_banner",
                                     ads.bannerType == AdsManager::BannerType::Adaptive ? "true" : "false");
-    ShowBannerAd();
+    ShowBannerAd(nullptr, nullptr, nullptr);
 }
 
 bool MaxAdsProvider::ShowBannerAd(AdCallback, AdCallback, AdCallback) {
@@ -114,7 +114,7 @@ bool MaxAdsProvider::ShowBannerAd(AdCallback, AdCallback, AdCallback) {
 }
 
 void MaxAdsProvider::ShowHideBanner() {
-    ShowBannerAd();
+    ShowBannerAd(nullptr, nullptr, nullptr);
 }
 
 void MaxAdsProvider::HideBanner() {

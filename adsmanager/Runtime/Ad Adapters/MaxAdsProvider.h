@@ -30,16 +30,15 @@ class MaxAdsProvider : public engine::Component, public IAdsProvider {
     static void Describe(engine::TypeInfo<MaxAdsProvider>& t);
 
     void Initialize() override;
-    bool ShowBannerAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                      AdCallback onFailedCallBack = nullptr) override;
-    bool ShowInterstitialAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                            AdCallback onFailedCallBack = nullptr) override;
+    bool ShowBannerAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                      AdCallback onFailedCallBack) override;
+    bool ShowInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                            AdCallback onFailedCallBack) override;
     // Never served by this network.
-    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack = nullptr,
-                                  AdCallback onSkippedCallBack = nullptr,
-                                  AdCallback onFailedCallBack = nullptr) override;
-    bool ShowRewardedAd(AdCallback onCompleteCallBack = nullptr, AdCallback onSkippedCallBack = nullptr,
-                        AdCallback onFailedCallBack = nullptr) override;
+    bool ShowStaticInterstitialAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                                  AdCallback onFailedCallBack) override;
+    bool ShowRewardedAd(AdCallback onCompleteCallBack, AdCallback onSkippedCallBack,
+                        AdCallback onFailedCallBack) override;
     // Creates the banner at the facade's placement, sets it up and shows it.
     void LoadBannerAD() override;
     void LoadInterstitialAD() override;

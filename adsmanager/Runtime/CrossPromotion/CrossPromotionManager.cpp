@@ -1,5 +1,7 @@
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -10,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
@@ -109,14 +112,18 @@ CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() 
     text("accountName", s.accountName);
     bytes("maxDataBytes", s.maxDataBytes);
     bytes("maxPictureBytes", s.maxPictureBytes);
-    if (auto it = section.find("pictureRetrySeconds"); it != section.end()) {
-        if (it->is_number() && it->get<double>() >= 0)
-            s.pictureRetrySeconds = it->get<double>();
+    auto seconds = [&](const char* key, double& out, bool zeroAllowed) {
+        auto it = section.find(key);
+        if (it == section.end()) return;
+        if (it->is_number() && (it->get<double>() > 0 || (zeroAllowed && it->get<double>() == 0)))
+            out = it->get<double>();
         else
-            engine::Log::Error(
-                std::string(kPrefix) +
-                "services setting crossPromotion.pictureRetrySeconds is not a non-negative number");
-    }
+            engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion." + key +
+                               " is not a " + (zeroAllowed ? "non-negative" : "positive") +
+                               " number of seconds; using " + engine::ShortestText(out));
+    };
+    seconds("pictureRetrySeconds", s.pictureRetrySeconds, true);
+    seconds("dataTimeoutSeconds", s.dataTimeoutSeconds, false);
     if (auto it = section.find("installedPackages"); it != section.end()) {
         if (it->is_array()) {
             for (const auto& id : *it)
@@ -327,6 +334,10 @@ engine::Routine CrossPromotionManager::LoadDataFileFromServer() {
     } else {
         engine::HttpOptions options;
         options.maxBodySize = _settings.maxDataBytes;
+        // Not the transport's default: see kDefaultDataTimeoutSeconds.
+        options.totalTimeout = std::chrono::milliseconds(
+            static_cast<int64_t>(std::min(_settings.dataTimeoutSeconds, 1e9) * 1000.0));
+        options.connectTimeout = std::min(options.connectTimeout, options.totalTimeout);
         engine::Http::GetText(
             _plistLink, [result](const engine::HttpResponse& r) mutable { result.Set(r); }, options);
     }
@@ -604,12 +615,10 @@ void CrossPromotionManager::RefreshCrossPromotionBannerAD() {
         return;
     }
     if (!_isCrossPromotionBannerReady) return;
-    // Ready with no picture (every listed game installed): nothing to put up.
-    if (bannerSprites.empty()) {
-        HideCrossPromotionBanner();
-        return;
-    }
     _bannerADGameObject->gameObject()->SetActive(false);
+    // Ready with no picture (every listed game installed): the pick has
+    // nothing to take, which the show logs and answers false.
+    if (bannerSprites.empty()) throw engine::IndexOutOfRangeError("no banner picture to show");
     _currentBannerADIndex = engine::Random::Range(0, static_cast<int>(bannerSprites.size()));
     _bannerADGameObject->sprite = bannerSprites.at(static_cast<size_t>(_currentBannerADIndex));
     _bannerADGameObject->gameObject()->SetActive(true);

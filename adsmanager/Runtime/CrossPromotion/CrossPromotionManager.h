@@ -43,6 +43,11 @@ class CrossPromotionManager : public engine::Component {
     static constexpr size_t kDefaultMaxDataBytes = 256 * 1024;
     static constexpr size_t kDefaultMaxPictureBytes = 4 * 1024 * 1024;
     static constexpr int kMaxDataFileTries = 10;
+    // The data-file request's time limit. The engine waits for the answer
+    // without limit, but a request that never ends would stall the house ads
+    // for the run; five minutes lets a slow phone link finish the largest
+    // accepted file.
+    static constexpr double kDefaultDataTimeoutSeconds = 300;
 
     // Where the chain's settings come from: the "crossPromotion" section of
     // the services configuration. An address may hold "{content}", which
@@ -52,8 +57,11 @@ class CrossPromotionManager : public engine::Component {
         std::string accountName;
         // What the package-manager query answers on a desktop.
         std::set<std::string> installedPackages;
+        // Caps on the data file's text (the local copy's framing is not
+        // counted) and on each picture.
         size_t maxDataBytes = kDefaultMaxDataBytes;
         size_t maxPictureBytes = kDefaultMaxPictureBytes;
+        double dataTimeoutSeconds = kDefaultDataTimeoutSeconds;
         // Seconds between tries of a picture download that failed.
         double pictureRetrySeconds = 2.0;
 

@@ -48,7 +48,6 @@ class SdlDisplay {
 
     // Drains SDL's events into the world. Returns false once quitting was asked for.
     bool PumpEvents(World& world);
-    bool quitRequested() const { return _quit; }
 
     // Draws one frame into the logical target, then shows it.
     void Render(const RenderList& list, const Camera* camera, Color background);

@@ -32,8 +32,6 @@ class WebCanvas {
     // Clears to `background` and draws every item in order.
     void Draw(const RenderList& list, const Camera* camera, Color background);
 
-    size_t textureCount() const { return _textures.size(); }
-
   private:
     // Sends what changed; false for a texture that cannot be drawn.
     bool Prepare(const std::shared_ptr<Texture>& texture);

@@ -94,7 +94,24 @@ TEST(NrbfStringTest, ReadFileRefusesMissingAndOversizedFiles) {
 
     engine::testutil::WriteBytes(dir / "big.save", Golden({0x80, 0x01}, std::string(128, 'z')));
     EXPECT_FALSE(engine::NrbfString::ReadFile(dir / "big.save", 100, &error));
-    EXPECT_NE(error.find("more than 100"), std::string::npos) << error;
+    EXPECT_NE(error.find("more than a text of 100 bytes"), std::string::npos) << error;
+}
+
+// The cap counts the text, not the file: a text of exactly the cap reads
+// back whatever its length prefix takes, one byte more is refused.
+TEST(NrbfStringTest, ReadFileCapsTheTextAtItsBoundary) {
+    engine::testutil::TestDir dir;
+    for (size_t cap : {size_t{100}, size_t{127}, size_t{128}, size_t{5000}, size_t{256 * 1024}}) {
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        std::string error;
+        ASSERT_TRUE(engine::NrbfString::WriteFile(dir / "at.save", std::string(cap, 'a'), &error)) << error;
+        auto text = engine::NrbfString::ReadFile(dir / "at.save", cap, &error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_EQ(text->size(), cap);
+        ASSERT_TRUE(engine::NrbfString::WriteFile(dir / "over.save", std::string(cap + 1, 'a'), &error));
+        EXPECT_FALSE(engine::NrbfString::ReadFile(dir / "over.save", cap, &error));
+        EXPECT_NE(error.find("more than a text of " + std::to_string(cap)), std::string::npos) << error;
+    }
 }
 
 // Each case changes a good file in one way; the reader must refuse it and say why.

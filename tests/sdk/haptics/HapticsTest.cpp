@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,13 +96,12 @@ TEST_F(HapticsTest, LogKeepsTheLatestRequestsAndCountsAll) {
     EXPECT_EQ(Haptics::RequestCount(), total);
 }
 
-// Every preset has a distinct printable name and a rumble a backend can play.
+// Every preset has its own printable name and a rumble a backend can play.
 TEST(HapticPreset, NamesAndRumbleProfiles) {
     const std::vector<std::string> names = {"Selection",   "Success",     "Warning",
                                             "Failure",     "LightImpact", "MediumImpact",
                                             "HeavyImpact", "RigidImpact", "SoftImpact"};
     ASSERT_EQ(engine::kAllHapticPresets.size(), names.size());
-    std::set<std::string> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const HapticPreset preset = engine::kAllHapticPresets[i];
         EXPECT_EQ(static_cast<int>(preset), static_cast<int>(i));
@@ -111,7 +109,6 @@ TEST(HapticPreset, NamesAndRumbleProfiles) {
         std::ostringstream printed;
         printed << preset;
         EXPECT_EQ(printed.str(), names[i]);
-        seen.insert(names[i]);
 
         const engine::RumbleProfile rumble = engine::HapticRumble(preset);
         EXPECT_GT(rumble.strength, 0.0f) << names[i];
@@ -119,7 +116,6 @@ TEST(HapticPreset, NamesAndRumbleProfiles) {
         EXPECT_GT(rumble.durationMs, 0) << names[i];
         EXPECT_LE(rumble.durationMs, 200) << names[i];  // a tap, not a buzz
     }
-    EXPECT_EQ(seen.size(), names.size());
 
     const auto bad = static_cast<HapticPreset>(12);
     EXPECT_EQ(engine::HapticPresetName(bad), "Unknown");

@@ -12,6 +12,7 @@
 #include "engine/device/Network.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
+#include "sdk/adsim/AdCardStyle.h"
 #include "sdk/adsim/BannerAd.h"
 #include "sdk/adsim/SimNetwork.h"
 #include "sdk/primaryads/BannerView.h"
@@ -189,6 +190,55 @@ TEST_F(PrimaryAds, ConsentFormShowsOnceAndItsAnswerHoldsInLaterRuns) {
     tw->Advance(0.5);
     EXPECT_EQ(answers.size(), 4u);
     EXPECT_EQ(pa::ConsentInformation::GetConsentStatus(), pa::ConsentStatus::Obtained);
+}
+
+bool SaysNonPersonalised(const engine::OverlayView& view) {
+    for (const auto& t : view.texts)
+        if (t.text == sdk::adsim::kNonPersonalisedText) return true;
+    return false;
+}
+
+// The form's answer reaches both networks as a real consent string does:
+// after "Do not consent" every later request is non-personalised and its
+// test ad says so, in this run and the next; "Consent" leaves ads as usual.
+TEST_F(PrimaryAds, TheFormsAnswerDecidesWhetherEitherNetworksAdsArePersonalised) {
+    for (const char* answer : {"consent", "doNotConsent"}) {
+        SCOPED_TRACE(answer);
+        const bool refused = std::string(answer) == "doNotConsent";
+        tw = std::make_unique<engine::test::TestWorld>();
+        pa::ConsentInformation::Reset();
+        pa::ConsentInformation::Update({}, [](auto) {});
+        tw->Advance(0.5);
+        pa::ConsentForm::LoadAndShowConsentFormIfRequired([](auto) {});
+        tw->Frame();
+        Press(answer);
+        tw->Advance(0.5);
+
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "this run" : "the next run");
+            if (run == 1) tw = std::make_unique<engine::test::TestWorld>();
+            std::shared_ptr<pa::InterstitialAd> card;
+            pa::InterstitialAd::Load("i", {}, [&](auto ad, auto) { card = ad; });
+            auto mediation = sdk::adsim::SimNetwork::Of(tw->world(), "mediation");
+            auto strip = std::make_shared<sdk::adsim::BannerAd>(
+                mediation, "b", "Banner", sdk::adsim::BannerAd::Size{},
+                sdk::adsim::BannerAd::Place({}, sdk::adsim::BannerAd::Anchor::Bottom));
+            strip->Load();
+            tw->Advance(2);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->ad()->nonPersonalised(), refused);
+            card->Show();
+            tw->Frame();
+            ASSERT_TRUE(card->ad()->view());
+            EXPECT_EQ(SaysNonPersonalised(*card->ad()->view()), refused);
+            ASSERT_TRUE(strip->visible());
+            EXPECT_EQ(strip->nonPersonalised(), refused);
+            EXPECT_EQ(SaysNonPersonalised(*strip->view()), refused);
+            EXPECT_EQ(tw->log().Contains("ads are requested non-personalised"), refused);
+            Press("close");
+            tw->Frame();
+        }
+    }
 }
 
 TEST_F(PrimaryAds, ConsentUpdateAndFormOutcomes) {
