@@ -93,6 +93,16 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+def write_packed(path, data):
+    """Writes path, and path.gz when gzip makes it smaller (web/serve.py sends that one)."""
+    write(path, data)
+    packed = gzip.compress(data, 9, mtime=0)
+    if len(packed) < 0.98 * len(data):
+        write(path + ".gz", packed)
+    elif os.path.isfile(path + ".gz"):
+        os.remove(path + ".gz")
+
+
 def server_files(content, site):
     """Site paths of the server's data: what services.json's web section fetches from the page's
     folder, and the house-ad pictures that data file names on the page's origin."""
@@ -218,14 +228,9 @@ def main():
         name = hashed_name(rel, data)
         names[rel] = name
         path = os.path.join(site, name)
-        if not os.path.isfile(path) or os.path.getsize(path) != len(data):
-            write(path, data)
-        packed = gzip.compress(data, 9, mtime=0)
-        if len(packed) < 0.98 * len(data):
-            if not os.path.isfile(path + ".gz"):
-                write(path + ".gz", packed)
-        elif os.path.isfile(path + ".gz"):
-            os.remove(path + ".gz")
+        # The name is the content's hash: a file already there with its gzip copy is this file.
+        if not (os.path.isfile(path) and os.path.getsize(path) == len(data) and os.path.isfile(path + ".gz")):
+            write_packed(path, data)
     current = set(names.values())
     for top, _, files in os.walk(site):
         for n in files:
@@ -251,7 +256,7 @@ def main():
         "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png",
                    "purpose": "maskable" if m else "any"} for n, s, m in ICONS if n.startswith("icon")],
     }
-    write(os.path.join(site, "manifest.webmanifest"), (json.dumps(manifest, indent=1) + "\n").encode())
+    write_packed(os.path.join(site, "manifest.webmanifest"), (json.dumps(manifest, indent=1) + "\n").encode())
 
     with open(os.path.join(web, "shell.html"), encoding="utf-8") as f:
         page = f.read()
@@ -272,7 +277,7 @@ def main():
         if key not in page:
             fail("web/shell.html has no %s" % key)
         page = page.replace(key, value)
-    write(os.path.join(site, "index.html"), page.encode())
+    write_packed(os.path.join(site, "index.html"), page.encode())
 
     # What the worker keeps: the page, this build's files and everything else staged, except
     # the server's data and the worker itself.
@@ -292,7 +297,7 @@ def main():
         if key not in worker:
             fail("web/sw.js has no %s" % key)
         worker = worker.replace(key, value)
-    write(os.path.join(site, "sw.js"), worker.encode())
+    write_packed(os.path.join(site, "sw.js"), worker.encode())
     print("publish: build %s, %d files for the service worker, %d of the server left out" %
           (build, len(cached), len(server)))
     return 0

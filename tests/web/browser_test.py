@@ -5,8 +5,9 @@
 
 Serves the site (build-web/site) on loopback, opens it in a phone-sized
 viewport with touch, and drives the game through the DevTools protocol with
-real touch events. The first visit answers the age dialog and reaches the main
-menu; the bars around the picture must take the colours of its edges, the
+real touch events. The first visit runs over an emulated slow phone link
+(1 Mbps, 150 ms, CPU 4x; the moments and bytes are printed, not limited),
+answers the age dialog and reaches the main menu; the bars around the picture must take the colours of its edges, the
 picture must keep out of the safe-area insets, the page must be installable
 (the manifest, no installability errors) and its service worker must hold every
 file of the build. The second visit has no network at all (the server is
@@ -18,7 +19,9 @@ reached IndexedDB the page is reloaded, online, in a wide desktop window and
 played by mouse: Play must start level 2. Then the page is opened with pieces
 missing (scrubbly.wasm, scrubbly.js, the content package, the browser's
 WebAssembly) or with code or wasm of another build: each shows a message, never
-a blank page or a hang.
+a blank page or a hang. With --fake, a new build is also published over a site
+that a service worker keeps: the page runs the kept build whole, then the new
+one whole, and only the new build's cache is left.
 
 Screenshots of the main menu, level 1 mid-scrub and the level-complete screen
 go to --shots (default: a temporary folder, removed unless KEEP_SHOTS=1).
@@ -67,6 +70,30 @@ CONTENT = os.path.join(ROOT, "content")
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 PLAY = "/Canvas/MainMenu/PlayButton"
 DESKTOP = {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}
+# A phone on a slow mobile link: 1 Mbps down (bytes/s), 150 ms round trip, a CPU four times slower.
+SLOW = {"down": 125000, "up": 62500, "latency": 150, "cpu": 4}
+KINDS = [("code", r"\.(js|wasm)$"), ("pictures", r"\.(png|svg|jpg|webp)$"), ("sounds", r"\.(mp3|ogg|wav|m4a)$"),
+         ("data", r"\.(data|json)$"), ("page", r"")]
+
+
+def received(events):
+    """Bytes received per kind of file, from the protocol's network events."""
+    urls, kinds = {}, {}
+    for e in events:
+        p = e.get("params", {})
+        if e.get("method") == "Network.requestWillBeSent":
+            urls[p["requestId"]] = p["request"]["url"].split("?")[0]
+        elif e.get("method") == "Network.loadingFinished" and p["requestId"] in urls:
+            url = urls[p["requestId"]]
+            if url.startswith("data:"):
+                continue
+            kind = next(k for k, pattern in KINDS if re.search(pattern, url))
+            kinds[kind] = kinds.get(kind, 0) + p.get("encodedDataLength", 0)
+    return kinds
+
+
+def seconds(ms):
+    return "%.1f s" % (ms / 1000) if ms else "-"
 
 
 class Failure(Exception):
@@ -93,10 +120,7 @@ def fake_site(folder):
     shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(out, "scrubbly.js"))
     with open(os.path.join(out, "scrubbly.wasm"), "wb") as f:
         f.write(b"\0asm\x01\0\0\0")
-    r = subprocess.run([sys.executable, os.path.join(ROOT, "web", "publish.py"), "--out", out, "--site", site],
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        raise Failure("web/publish.py failed: %s" % r.stderr.strip())
+    publish(out, site)
     return site
 
 
@@ -234,28 +258,43 @@ class Game:
             raise Failure("the page reports %s: %s" % (state, await self.page.eval("scrubbly.error")))
         self.box = await self.canvas_box()
 
-    async def check_loading_bar(self, url):
-        """Opens the page over a slow link (4 MB/s) and watches the bar fill while the game downloads."""
+    async def first_visit_on_slow_link(self, url):
+        """The first visit over a phone's slow link (1 Mbps down, 150 ms round trip, CPU 4x slower),
+        up to the main menu: the loading bar fills while the game downloads, never going back; the
+        moments and the bytes received per kind are printed (figures, not limits)."""
         await self.page.send("Network.enable")
-        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=20,
-                             downloadThroughput=4e6, uploadThroughput=1e6)
+        since = len(self.page.events)
+        await self.page.send("Network.emulateNetworkConditions", offline=False, latency=SLOW["latency"],
+                             downloadThroughput=SLOW["down"], uploadThroughput=SLOW["up"])
+        await self.page.send("Emulation.setCPUThrottlingRate", rate=SLOW["cpu"])
         try:
-            await self.page.navigate(url)
+            await self.page.navigate(url, timeout=120)
             seen = []
-            while len(seen) < 40 and await self.page.eval("scrubbly.state") == "loading":
-                seen.append(await self.page.eval(
-                    "[parseFloat(document.getElementById('fill').style.width) || 0,"
-                    " document.getElementById('status').textContent]"))
+            while await self.page.eval("scrubbly.state") == "loading":
+                if len(seen) < 400:
+                    seen.append(await self.page.eval(
+                        "[parseFloat(document.getElementById('fill').style.width) || 0,"
+                        " document.getElementById('status').textContent]"))
                 await asyncio.sleep(0.1)
+            await self.wait_running(timeout=180)
+            await self.answer_age_dialog()
+            await self.until("scrubbly.scene === 'main'", 120, "the main scene over the slow link")
+            marks = await self.page.eval("scrubbly.marks")
         finally:
+            await self.page.send("Emulation.setCPUThrottlingRate", rate=1)
             await self.page.send("Network.emulateNetworkConditions", offline=False, latency=0,
                                  downloadThroughput=-1, uploadThroughput=-1)
-            await self.page.send("Network.disable")
         widths = [w for w, _ in seen]
         check(widths == sorted(widths), "the loading bar went back: %s" % widths)
         check(any(0 < w < 100 for w in widths) and any("MB" in t for _, t in seen),
-              "the loading bar showed no progress while the game downloaded: %s" % seen)
+              "the loading bar showed no progress while the game downloaded: %s" % seen[:20])
         say("loading bar %s" % " ".join("%.0f%%" % w for w in widths[::max(1, len(widths) // 6)]))
+        kinds = received(self.page.events[since:])
+        say("slow link (1 Mbps, 150 ms, CPU 4x), first visit: splash art %s, first frame %s, main menu %s;"
+            " received %.0f KB (%s)" % (
+                seconds(marks.get("splash")), seconds(marks.get("running")), seconds(marks.get("main")),
+                sum(kinds.values()) / 1000, ", ".join("%s %.0f KB" % (k, v / 1000) for k, v in sorted(kinds.items()))))
+        await self.page.send("Network.disable")
 
     async def check_letterbox(self, what):
         b = await self.canvas_box()
@@ -536,12 +575,9 @@ async def play(browser, site, shots, desktop, fake):
         for domain in ("Page", "Runtime"):
             await page.send(domain + ".enable")
         await game.viewport(PHONE)
-        await game.check_loading_bar(url + "?fresh=1")
-        await game.wait_running()
+        await game.first_visit_on_slow_link(url + "?fresh=1")
         await game.check_letterbox("phone")
         await game.check_safe_area()
-        await game.answer_age_dialog()
-        await game.until("scrubbly.scene === 'main'", 60, "the main scene")
         await asyncio.sleep(1.5)
         await game.clear_overlays(await game.log())
         await game.shot("main_menu")
@@ -635,6 +671,64 @@ async def play(browser, site, shots, desktop, fake):
             "\n    ".join(tail))) from e
     finally:
         await page.close()
+
+
+def publish(out, site):
+    r = subprocess.run([sys.executable, os.path.join(ROOT, "web", "publish.py"), "--out", out, "--site", site],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Failure("web/publish.py failed: %s" % r.stderr.strip())
+    return site_build(site)["id"]
+
+
+async def update(browser, work):
+    """A new build published over a site that a visitor's service worker keeps: the next visits
+    first run the kept build whole, then the page switches to the new build whole, by itself."""
+    folder = os.path.join(work, "update")
+    out, site = os.path.join(folder, "out"), os.path.join(folder, "site")
+    os.makedirs(out)
+    shutil.copy(os.path.join(HERE, "fake", "scrubbly.js"), os.path.join(out, "scrubbly.js"))
+    with open(os.path.join(out, "scrubbly.wasm"), "wb") as f:
+        f.write(b"\0asm\x01\0\0\0")
+    old = publish(out, site)
+    served = Site(site)
+    page = await cdp.Page.connect(browser.page_socket())
+    try:
+        for domain in ("Page", "Runtime"):
+            await page.send(domain + ".enable")
+        await page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+
+        async def visit():
+            await page.navigate(served.url)
+            await page.wait_for("scrubbly.state === 'running'", 30, what="the game running")
+            return await page.eval("[scrubbly.build, scrubbly.codeBuild]")
+
+        check(await visit() == [old, old], "the first visit does not run build %s" % old)
+        await page.wait_for("scrubbly.worker === 'active'", 30, what="the service worker")
+        with open(os.path.join(out, "scrubbly.js"), "a") as f:
+            f.write("\n// the next build\n")
+        new = publish(out, site)
+        check(new != old, "a changed scrubbly.js made no new build")
+        seen = []
+        for _ in range(4):
+            seen.append(await visit())
+            check(seen[-1][0] == seen[-1][1], "a visit ran page build %s with code build %s" % tuple(seen[-1]))
+            if seen[-1][0] == new:
+                break
+            # The new build's worker installs beside the kept one; it is waiting once that is done.
+            try:
+                await page.wait_for("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))", 10,
+                                    what="the new build's service worker waiting")
+            except cdp.CdpError:
+                pass  # already switched while the page loaded
+        check(seen[-1][0] == new, "after %d visits the page still runs build %s, not %s" % (len(seen), seen[-1][0], new))
+        kept = await page.eval("caches.keys()")
+        check(kept == ["scrubbly-" + new], "after the update the caches are %s" % kept)
+        say("update: build %s, then %s (visits %s); only the new build's cache is left" %
+            (old, new, " ".join(b for b, _ in seen)))
+    finally:
+        await page.close()
+        served.stop()
 
 
 def restamp_code(data, build):
@@ -754,6 +848,8 @@ def main():
         async def run():
             await play(browser, served, shots, desktop, args.fake)
             await broken_pages(browser, site, work, shots)
+            if args.fake:
+                await update(browser, work)
 
         asyncio.run(asyncio.wait_for(run(), 540))  # inside ctest's 600 s
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))

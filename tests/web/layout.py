@@ -38,28 +38,55 @@ def _component(obj, kind):
     return None
 
 
+SCREEN = (0.0, 0.0, float(WIDTH), float(HEIGHT))
+
+
+def _place(obj, parent):
+    """The rectangle (left, bottom, right, top; y-up canvas units) of obj inside its parent's."""
+    rt = _component(obj, "RectTransform")
+    if rt is None:
+        return parent
+    left, bottom, right, top = parent
+    amin = rt.get("anchorMin", rt.get("anchor", [0.5, 0.5]))
+    amax = rt.get("anchorMax", rt.get("anchor", [0.5, 0.5]))
+    pivot = rt.get("pivot", [0.5, 0.5])
+    pos = rt.get("anchoredPosition", [0, 0])
+    delta = rt.get("sizeDelta", [0, 0])
+    pw, ph = right - left, top - bottom
+    w = (amax[0] - amin[0]) * pw + delta[0]
+    h = (amax[1] - amin[1]) * ph + delta[1]
+    px = left + (amin[0] + (amax[0] - amin[0]) * pivot[0]) * pw + pos[0]
+    py = bottom + (amin[1] + (amax[1] - amin[1]) * pivot[1]) * ph + pos[1]
+    return (px - pivot[0] * w, py - pivot[1] * h, px - pivot[0] * w + w, py - pivot[1] * h + h)
+
+
 def ui_center(doc, path):
     """Logical centre of the user-interface object at path ("/Canvas/MainMenu/PlayButton")."""
-    chain = _find(_roots(doc), path.strip("/").split("/"))
-    # Rectangles in y-up canvas units: (left, bottom, right, top).
-    left, bottom, right, top = 0.0, 0.0, float(WIDTH), float(HEIGHT)
-    for obj in chain:
-        rt = _component(obj, "RectTransform")
-        if rt is None:
-            continue
-        amin = rt.get("anchorMin", rt.get("anchor", [0.5, 0.5]))
-        amax = rt.get("anchorMax", rt.get("anchor", [0.5, 0.5]))
-        pivot = rt.get("pivot", [0.5, 0.5])
-        pos = rt.get("anchoredPosition", [0, 0])
-        delta = rt.get("sizeDelta", [0, 0])
-        pw, ph = right - left, top - bottom
-        w = (amax[0] - amin[0]) * pw + delta[0]
-        h = (amax[1] - amin[1]) * ph + delta[1]
-        px = left + (amin[0] + (amax[0] - amin[0]) * pivot[0]) * pw + pos[0]
-        py = bottom + (amin[1] + (amax[1] - amin[1]) * pivot[1]) * ph + pos[1]
-        left, bottom = px - pivot[0] * w, py - pivot[1] * h
-        right, top = left + w, bottom + h
+    rect = SCREEN
+    for obj in _find(_roots(doc), path.strip("/").split("/")):
+        rect = _place(obj, rect)
+    left, bottom, right, top = rect
     return ((left + right) / 2, HEIGHT - (top + bottom) / 2), (right - left, top - bottom)
+
+
+def ui_objects(doc):
+    """(path, object, rectangle) of every object of a scene or template, parents first; objects that
+    stand for another template ({"prefab": ...}) are left to that template."""
+    def walk(obj, path, rect):
+        if "prefab" in obj:
+            return
+        path = path + "/" + obj.get("name", "?")
+        rect = _place(obj, rect)
+        yield path, obj, rect
+        for child in obj.get("children", []):
+            yield from walk(child, path, rect)
+    for root in _roots(doc):
+        yield from walk(root, "", SCREEN)
+
+
+def component(obj, kind):
+    """The fields of obj's component of that kind, or None."""
+    return _component(obj, kind)
 
 
 def world(x, y):
