@@ -177,7 +177,7 @@ TEST_F(SelectionScene, TheLastChoiceDecidesTheLevelCompletePicture) {
     EXPECT_EQ(chosen(), "done0");
     Tap(2);
     EXPECT_EQ(chosen(), "done0") << "nothing is chosen before the reward";
-    network.EarnReward();
+    EarnReward();
     EXPECT_EQ(chosen(), "none");
     EXPECT_TRUE(ui->showPremiumIcon);
 }
