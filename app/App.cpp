@@ -10,7 +10,9 @@
 
 #include "app/Autoplay.h"
 #include "app/ContactSheet.h"
+#include "app/ContentCheck.h"
 #include "app/ContentLocation.h"
+#include "app/ContentWatcher.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "app/StartUp.h"
@@ -87,7 +89,37 @@ class Screenshots {
     std::vector<ContactSheet::Shot> _shots;
 };
 
+// The content folders: --content DIR (with the build's generated pictures),
+// else where ContentLocation finds them; empty, with the reason, when none.
+std::vector<fs::path> ContentRootsFor(const AppOptions& o, std::string* error) {
+    if (!o.contentDir.empty()) {
+        if (!fs::is_directory(o.contentDir)) {
+            *error = "no content folder " + o.contentDir;
+            return {};
+        }
+        return {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
+    }
+    std::vector<std::string> tried;
+    auto roots = ContentLocation::Find(ContentLocation::Environment::Current(), &tried);
+    if (roots.empty()) {
+        std::string where;
+        for (const auto& t : tried) where += (where.empty() ? "" : ", ") + t;
+        *error = "no content folder found (looked in " + where + "); give one with --content DIR";
+    }
+    return roots;
+}
+
 }  // namespace
+
+int App::CheckContent(const AppOptions& o) {
+    std::string error;
+    auto roots = ContentRootsFor(o, &error);
+    if (roots.empty()) return Fail(error);
+    ContentCheck::Result result = ContentCheck::Run(roots);
+    for (const auto& p : result.problems) std::printf("%s\n", p.c_str());
+    std::printf("check-content: %s (%s)\n", result.Summary().c_str(), roots.front().string().c_str());
+    return result.problems.empty() ? 0 : 1;
+}
 
 int App::Run() {
     const AppOptions& o = _options;
@@ -123,17 +155,17 @@ int App::Run() {
     if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
-    if (!o.contentDir.empty()) {
-        if (!fs::is_directory(o.contentDir)) return Fail("no content folder " + o.contentDir);
-        worldOptions.contentRoots = {fs::path(o.contentDir), fs::path(SCRUB_GENERATED_CONTENT_DIR)};
-    } else {
-        std::vector<std::string> tried;
-        worldOptions.contentRoots = ContentLocation::Find(ContentLocation::Environment::Current(), &tried);
-        if (worldOptions.contentRoots.empty()) {
-            std::string where;
-            for (const auto& t : tried) where += (where.empty() ? "" : ", ") + t;
-            return Fail("no content folder found (looked in " + where + "); give one with --content DIR");
-        }
+    worldOptions.contentRoots = ContentRootsFor(o, &error);
+    if (worldOptions.contentRoots.empty()) return Fail(error);
+    std::unique_ptr<ContentWatcher> contentWatcher;
+    if (o.watch) {
+        ContentWatcher::Options watch;
+        watch.roots = worldOptions.contentRoots;
+        watch.generatedDir = SCRUB_GENERATED_CONTENT_DIR;
+#ifdef SCRUB_BUILD_BIN_DIR
+        watch.pngRepack = fs::path(SCRUB_BUILD_BIN_DIR) / "png_repack";
+#endif
+        contentWatcher = std::make_unique<ContentWatcher>(std::move(watch));
     }
     for (const auto& root : worldOptions.contentRoots)
         engine::Log::Debug("scrubbly: content root " + root.string());
@@ -213,6 +245,7 @@ int App::Run() {
             last = now;
         }
         world.Step(dt);
+        if (contentWatcher) contentWatcher->Step(world, wallSeconds());
         report.Step(world, wallSeconds());
         if (world.sceneLoadFailed()) {
             // Nothing would ever replace the missing scene: end with the error.

@@ -10,6 +10,8 @@ class App {
     explicit App(AppOptions options) : _options(std::move(options)) {}
     // The process exit status: 0 for a normal end.
     int Run();
+    // --check-content: lists every problem of the content; 1 if there is any.
+    static int CheckContent(const AppOptions& options);
 
   private:
     AppOptions _options;

@@ -75,6 +75,10 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             ok = flag(o.traceEvents);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help);
+        } else if (name == "--watch") {
+            ok = flag(o.watch);
+        } else if (name == "--check-content") {
+            ok = flag(o.checkContent);
         } else if (name == "--version") {
             ok = flag(o.version);
         } else if (name == "--log-level") {
@@ -138,6 +142,10 @@ std::string AppOptions::Usage() {
            "  --draw-every-frame headless: draw every frame, not only the screenshots\n"
            "  --audio            headless: open an audio device too (default silent)\n"
            "  --trace-events     log every event emit and the listeners it reaches\n"
+           "  --check-content    load every scene, template and level of the content (--content DIR)\n"
+           "                     and list every problem; exit 1 if there is any\n"
+           "  --watch            reload the running level (or scene) when its files change on disk;\n"
+           "                     a change that does not load is logged and shown in a banner\n"
            "  --version          the version and build\n"
            "  --help             this text\n";
 }

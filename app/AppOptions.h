@@ -30,6 +30,8 @@ class AppOptions {
     bool audio = false;
     bool help = false;
     bool version = false;
+    bool checkContent = false;
+    bool watch = false;
     engine::LogLevel logLevel = engine::LogLevel::Info;
 
     // Null and a reason for an unknown option, a missing or bad value.

@@ -158,8 +158,37 @@ struct Autoplay::State {
         Queue({{PointerEvent::Kind::Up, at}});
         Wait(2);
     }
-    // Looks at the world and queues what to do next, if anything.
+    // What the screen handlers look at in one frame.
+    struct Look {
+        engine::World& world;
+        int levelsToPlay;
+        UiManager* ui = nullptr;
+        GameManager* game = nullptr;
+        LevelManager* levels = nullptr;
+        bool completeUp = false;  // a level-complete screen is showing
+        engine::GameObject* level = nullptr;
+    };
+    // One screen (or gate) the bot knows: true when it has dealt with this
+    // frame (queued input or chosen to wait), so the handlers after it do not run.
+    using ScreenHandler = bool (State::*)(Look&);
+    struct Screen {
+        const char* name;
+        ScreenHandler handle;
+    };
+    static const Screen kScreens[];
+
+    // Looks at the world and queues what to do next, if anything: the first
+    // handler of kScreens that deals with the frame decides.
     void Decide(engine::World& world, int levelsToPlay);
+    bool AgeDialog(Look& look);
+    bool GameNotReady(Look& look);
+    bool HouseInterstitial(Look& look);
+    bool LevelComplete(Look& look);
+    bool MainMenu(Look& look);
+    bool NotPlaying(Look& look);
+    bool SelectionStep(Look& look);
+    bool Tools(Look& look);
+    bool TapItems(Look& look);
     // An ad card or the consent form over the game: answers the form, waits
     // out a rewarded countdown, presses a card's close. True while one is up.
     bool HandleOverlay(engine::World& world);
@@ -258,145 +287,173 @@ bool Autoplay::State::HandleOverlay(engine::World& world) {
     return true;  // a countdown runs: wait for the close control
 }
 
-void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
-    State& s = *this;
-    UiManager* ui = UiManager::Instance.Get();
-    GameManager* game = GameManager::Instance.Get();
-    LevelManager* levels = LevelManager::Instance.Get();
+// In the order they are looked at: the age dialog comes before the game's
+// screens exist; nothing is pressed while an ad or a fade covers the game.
+const Autoplay::State::Screen Autoplay::State::kScreens[] = {
+    {"age dialog", &State::AgeDialog},
+    {"game not ready", &State::GameNotReady},
+    {"house interstitial", &State::HouseInterstitial},
+    {"level complete", &State::LevelComplete},
+    {"main menu", &State::MainMenu},
+    {"not playing", &State::NotPlaying},
+    {"selection step", &State::SelectionStep},
+    {"tools", &State::Tools},
+    {"tap items", &State::TapItems},
+};
 
-    // --- the age dialog: slide to an age, then continue
-    for (ConsentManager* consent : world.FindObjectsOfType<ConsentManager>()) {
+void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
+    Look look{world, levelsToPlay};
+    for (const Screen& screen : kScreens)
+        if ((this->*screen.handle)(look)) return;
+}
+
+// Slides to an age, then continues.
+bool Autoplay::State::AgeDialog(Look& look) {
+    for (ConsentManager* consent : look.world.FindObjectsOfType<ConsentManager>()) {
         if (!consent->isActiveAndEnabled()) continue;
         engine::Button* go = consent->continueButton.Get();
         if (go && go->interactable && go->isActiveAndEnabled()) {
-            s.Tap(CenterOf(go->gameObject()));
-            return;
+            Tap(CenterOf(go->gameObject()));
+            return true;
         }
         engine::Slider* slider = consent->ageSlider.Get();
         if (!slider || !slider->isActiveAndEnabled()) continue;
         engine::Rect track = engine::RectTransform::ScreenRectOf(slider->gameObject());
-        s.Wait(kSettleFrames * 5);  // a person reads the dialog first
-        s.Drag({{track.x + 4, track.center().y}, {track.x + track.w * 0.27f, track.center().y}});
-        return;
+        Wait(kSettleFrames * 5);  // a person reads the dialog first
+        Drag({{track.x + 4, track.center().y}, {track.x + track.w * 0.27f, track.center().y}});
+        return true;
     }
+    return false;
+}
 
-    if (!ui || !game || !levels) return;  // still on the splash scene
-    if (levelsToPlay <= 0 && levels->levelData)
-        levelsToPlay = static_cast<int>(levels->levelData->levels.size());
+// Still on the splash scene, or the game is covered by something that ends by itself.
+bool Autoplay::State::GameNotReady(Look& look) {
+    look.ui = UiManager::Instance.Get();
+    look.game = GameManager::Instance.Get();
+    look.levels = LevelManager::Instance.Get();
+    UiManager* ui = look.ui;
+    if (!ui || !look.game || !look.levels) return true;  // still on the splash scene
+    if (look.levelsToPlay <= 0 && look.levels->levelData)
+        look.levelsToPlay = static_cast<int>(look.levels->levelData->levels.size());
 
     // A completion is counted once per stay of the complete screens, however
     // many presses of Next something covering them swallows.
-    bool completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);
-    if (!completeUp) s.completeScreenSeen = false;
+    look.completeUp = Active(ui->levelComplete) || Active(ui->levelCompleteNew) || Active(ui->newToolsUnlock);
+    if (!look.completeUp) completeScreenSeen = false;
 
     // A full-screen ad holds the focus until it closes; screens that cover
     // the game (loading, the fade) end by themselves.
-    if (!world.hasFocus() || Active(ui->loading) ||
-        (ui->blackScreen && Active(ui->blackScreen->gameObject())))
-        return;
+    return !look.world.hasFocus() || Active(ui->loading) ||
+           (ui->blackScreen && Active(ui->blackScreen->gameObject()));
+}
 
-    // --- a house interstitial: look at it a moment, then close it
-    if (CrossPromotionManager* house = CrossPromotionManager::Instance.Get();
-        house && Active(house->interstitialADGameObject)) {
-        if (s.houseAdFrames++ < kSettleFrames * 5) return;
-        if (engine::Button* close =
-                FindButton(house->interstitialADGameObject.Get(),
-                           "CrossPromotionManager.OnCrossPromotionInterstitialADClosed")) {
-            engine::Log::Info("Autoplay: closing the house interstitial");
-            s.Tap(CenterOf(close->gameObject()));
-            s.houseAdFrames = 0;
-        }
-        return;
+// Looks at it a moment, then closes it.
+bool Autoplay::State::HouseInterstitial(Look&) {
+    CrossPromotionManager* house = CrossPromotionManager::Instance.Get();
+    if (!house || !Active(house->interstitialADGameObject)) return false;
+    if (houseAdFrames++ < kSettleFrames * 5) return true;
+    if (engine::Button* close = FindButton(house->interstitialADGameObject.Get(),
+                                           "CrossPromotionManager.OnCrossPromotionInterstitialADClosed")) {
+        engine::Log::Info("Autoplay: closing the house interstitial");
+        Tap(CenterOf(close->gameObject()));
+        houseAdFrames = 0;
     }
+    return true;
+}
 
-    // --- level-complete screens
-    if (completeUp && !s.completeScreenSeen) {
-        s.completeScreenSeen = true;
-        ++s.completed;
-        s.framesSinceCompletion = 0;
-        s.settle = kSettleFrames;
-        engine::Log::Info("Autoplay: level " + std::to_string(levels->currentLevelIndex() + 1) +
-                          " complete (" + std::to_string(s.completed) + " of " +
-                          std::to_string(levelsToPlay) + ")");
+bool Autoplay::State::LevelComplete(Look& look) {
+    UiManager* ui = look.ui;
+    if (look.completeUp && !completeScreenSeen) {
+        completeScreenSeen = true;
+        ++completed;
+        framesSinceCompletion = 0;
+        settle = kSettleFrames;
+        engine::Log::Info("Autoplay: level " + std::to_string(look.levels->currentLevelIndex() + 1) +
+                          " complete (" + std::to_string(completed) + " of " +
+                          std::to_string(look.levelsToPlay) + ")");
     }
-    if (s.settle > 0) {
-        --s.settle;
-        return;
+    if (settle > 0) {
+        --settle;
+        return true;
     }
-    if (completeUp) {
-        if (engine::Button* b = FindButton(ui->newToolsUnlock.Get(), "UiManager.OnContinueButtonClick")) {
-            s.Tap(CenterOf(b->gameObject()));
-            s.settle = kSettleFrames;
-            return;
-        }
-        engine::Button* next = FindButton(ui->levelComplete.Get(), "UiManager.OnLevelCompleteNextPressed");
-        if (!next) next = FindButton(ui->levelCompleteNew.Get(), "UiManager.OnLevelCompleteNextPressed");
-        if (next) {
-            if (s.completed >= levelsToPlay) s.wrapping = true;
-            s.Tap(CenterOf(next->gameObject()));
-        }
-        return;
+    if (!look.completeUp) return false;
+    if (engine::Button* b = FindButton(ui->newToolsUnlock.Get(), "UiManager.OnContinueButtonClick")) {
+        Tap(CenterOf(b->gameObject()));
+        settle = kSettleFrames;
+        return true;
     }
+    engine::Button* next = FindButton(ui->levelComplete.Get(), "UiManager.OnLevelCompleteNextPressed");
+    if (!next) next = FindButton(ui->levelCompleteNew.Get(), "UiManager.OnLevelCompleteNextPressed");
+    if (next) {
+        if (completed >= look.levelsToPlay) wrapping = true;
+        Tap(CenterOf(next->gameObject()));
+    }
+    return true;
+}
 
-    // --- main menu
-    if (Active(ui->mainMenu)) {
-        if (engine::Button* play = FindButton(ui->mainMenu.Get(), "UiManager.OnPlayButtonClick"))
-            s.Tap(CenterOf(play->gameObject()));
-        return;
-    }
+bool Autoplay::State::MainMenu(Look& look) {
+    if (!Active(look.ui->mainMenu)) return false;
+    if (engine::Button* play = FindButton(look.ui->mainMenu.Get(), "UiManager.OnPlayButtonClick"))
+        Tap(CenterOf(play->gameObject()));
+    return true;
+}
 
-    engine::GameObject* level = levels->currentLevel().Get();
-    if (game->gameState != GameState::Gameplay || !Active(level)) return;
-    if (s.wrapping) {
-        engine::Log::Info("Autoplay: played " + std::to_string(s.completed) + " levels; level " +
-                          std::to_string(levels->currentLevelIndex() + 1) + " has started");
-        s.finished = true;
-        return;
+// No level in play; or the level after the last one asked for has started.
+bool Autoplay::State::NotPlaying(Look& look) {
+    look.level = look.levels->currentLevel().Get();
+    if (look.game->gameState != GameState::Gameplay || !Active(look.level)) return true;
+    if (wrapping) {
+        engine::Log::Info("Autoplay: played " + std::to_string(completed) + " levels; level " +
+                          std::to_string(look.levels->currentLevelIndex() + 1) + " has started");
+        finished = true;
+        return true;
     }
+    return false;
+}
 
-    // --- selection step: the Next button once something is chosen, else a choice
+// The Next button once something is chosen, else a choice.
+bool Autoplay::State::SelectionStep(Look& look) {
+    UiManager* ui = look.ui;
     if (ui->nextButton && Active(ui->nextButton->gameObject())) {
-        s.Tap(CenterOf(ui->nextButton->gameObject()));
-        return;
+        Tap(CenterOf(ui->nextButton->gameObject()));
+        return true;
     }
-    if (Active(ui->scrollView) && ui->content) {
-        std::vector<ItemsButton*> items;
-        for (ItemsButton* item : ui->content->GetComponentsInChildren<ItemsButton>())
-            if (item->isActiveAndEnabled() && item->button) items.push_back(item);
-        if (!items.empty()) {
-            ItemsButton* pick = nullptr;
-            ItemsButton* row = items.front();
-            // A reward item first, once per row, when an ad can pay for it.
-            if (!(s.rewardTriedRow == row) && AdsManager::Instance &&
-                AdsManager::Instance->CheckRewardIsAvailable())
-                for (ItemsButton* item : items)
-                    if (item->GetButtonType() == ItemsButton::ButtonType::RewardItem) pick = item;
-            if (pick) {
-                s.rewardTriedRow = row;
-            } else {
-                for (ItemsButton* item : items)
-                    if (item->GetButtonType() == ItemsButton::ButtonType::SimpleItem) {
-                        pick = item;
-                        break;
-                    }
+    if (!Active(ui->scrollView) || !ui->content) return false;
+    std::vector<ItemsButton*> items;
+    for (ItemsButton* item : ui->content->GetComponentsInChildren<ItemsButton>())
+        if (item->isActiveAndEnabled() && item->button) items.push_back(item);
+    if (items.empty()) return false;
+    ItemsButton* pick = nullptr;
+    ItemsButton* row = items.front();
+    // A reward item first, once per row, when an ad can pay for it.
+    if (!(rewardTriedRow == row) && AdsManager::Instance && AdsManager::Instance->CheckRewardIsAvailable())
+        for (ItemsButton* item : items)
+            if (item->GetButtonType() == ItemsButton::ButtonType::RewardItem) pick = item;
+    if (pick) {
+        rewardTriedRow = row;
+    } else {
+        for (ItemsButton* item : items)
+            if (item->GetButtonType() == ItemsButton::ButtonType::SimpleItem) {
+                pick = item;
+                break;
             }
-            if (pick) {
-                s.Tap(CenterOf(pick->gameObject()));
-                s.Wait(20);
-                return;
-            }
-        }
     }
+    if (!pick) return false;
+    Tap(CenterOf(pick->gameObject()));
+    Wait(20);
+    return true;
+}
 
-    // --- tools
-    for (DragController* tool : level->GetComponentsInChildren<DragController>()) {
+// A zigzag over the pictures of an erase or restore tool, a tour of a pushing tool's targets.
+bool Autoplay::State::Tools(Look& look) {
+    for (DragController* tool : look.level->GetComponentsInChildren<DragController>()) {
         if (!tool->isActiveAndEnabled() || !tool->isDragDone) continue;
         Vec2 toolAt = WorldToScreen(tool->transform().position());
 
         if (auto* masking = tool->GetComponent<MaskingController>()) {
-            if (!(s.passTool == tool)) {
-                s.passTool = tool;
-                s.pass = 0;
+            if (!(passTool == tool)) {
+                passTool = tool;
+                pass = 0;
             }
             const std::vector<bool>& done = masking->progressCheck();
             std::vector<Vec2> path;
@@ -410,7 +467,7 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
                 float margin = card->brushRadius * 0.5f;
                 float left = b.center.x - b.extents.x - margin, right = b.center.x + b.extents.x + margin;
                 float top = b.center.y + b.extents.y + margin, bottom = b.center.y - b.extents.y - margin;
-                float offset = (s.pass % 2) * rowGap * 0.5f;
+                float offset = (pass % 2) * rowGap * 0.5f;
                 bool leftToRight = true;
                 for (float y = top - offset; y >= bottom - rowGap * 0.5f; y -= rowGap) {
                     Vec2 a = WorldToScreen({leftToRight ? left : right, y, 0});
@@ -426,11 +483,11 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
             }
             if (path.empty()) path.push_back(toolAt);
             // The press must land off the screens' widgets or no drag starts.
-            if (engine::EventSystem::IsPointerOverUIObject(world, path.front()))
+            if (engine::EventSystem::IsPointerOverUIObject(look.world, path.front()))
                 path.insert(path.begin(), toolAt);
-            ++s.pass;
-            s.Drag(path);
-            return;
+            ++pass;
+            Drag(path);
+            return true;
         }
 
         if (auto* trigger = tool->GetComponent<TriggerObjectChecker>()) {
@@ -444,20 +501,24 @@ void Autoplay::State::Decide(engine::World& world, int levelsToPlay) {
                 rests.push_back(path.size() - 1);
             }
             if (path.size() == 1) path.push_back(toolAt + Vec2{0, 1});
-            s.Drag(path, rests);
-            return;
+            Drag(path, rests);
+            return true;
         }
     }
+    return false;
+}
 
-    // --- tappable items with a live collider
-    for (MouseDown* tap : level->GetComponentsInChildren<MouseDown>()) {
+// Tappable items with a live collider.
+bool Autoplay::State::TapItems(Look& look) {
+    for (MouseDown* tap : look.level->GetComponentsInChildren<MouseDown>()) {
         if (!tap->isActiveAndEnabled()) continue;
         auto* collider = tap->GetComponent<engine::Collider2D>();
         if (!collider || !collider->isActiveAndEnabled()) continue;
         Vec2 p = WorldToScreen(collider->bounds().center);
         if (!InsideScreen(p)) continue;
-        s.Tap(p);
-        s.Wait(4);
-        return;
+        Tap(p);
+        Wait(4);
+        return true;
     }
+    return false;
 }

@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scrubbly: %s; try --help\n", error.c_str());
         return 2;
     }
+    if (options->checkContent) {
+        const int status = App::CheckContent(*options);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     if (options->version) {
         std::puts(AppOptions::VersionLine().c_str());
         return 0;

@@ -70,6 +70,19 @@ void LevelManager::OnLevelComplete() {
     PreloadNextLevel();
 }
 
+void LevelManager::ReloadCurrentLevel(std::shared_ptr<engine::Prefab> prefab) {
+    if (!levelData || !prefab) throw engine::NullReferenceError("LevelManager: no level to reload");
+    Level& record = levelData->levels.at(static_cast<size_t>(_currentLevelIndex));
+    engine::GameObject* object = engine::Instantiate(*prefab);
+    record.levelPrefab = std::move(prefab);
+    if (_currentLevel) engine::Destroy(_currentLevel);
+    _currentLevel = object;
+    if (object) {
+        object->transform.localPosition = engine::Vec3{0, 0, 0};
+        object->transform.localScale = engine::Vec3{1, 1, 1};
+    }
+}
+
 const Level& LevelManager::GetLevelData() const {
     if (!levelData) throw engine::NullReferenceError("LevelManager.levelData is not set");
     if (_currentLevelIndex < 0 || _currentLevelIndex >= static_cast<int32_t>(levelData->levels.size()))

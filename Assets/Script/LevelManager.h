@@ -28,6 +28,13 @@ class LevelManager : public engine::Component {
     void OnLevelStart();
     void OnLevelComplete();
 
+    // Replaces the running level with a copy of `prefab` from its start (the
+    // content watcher's reload), keeping the stored level, the screens and
+    // everything else; nothing is recorded or shown. The new copy is built
+    // before the old one goes, so a copy that fails to build leaves the
+    // level as it was (the LoadError goes on up).
+    void ReloadCurrentLevel(std::shared_ptr<engine::Prefab> prefab);
+
     // The record of the level last started; throws IndexOutOfRangeError when
     // the index lies outside the list.
     const Level& GetLevelData() const;

@@ -110,16 +110,13 @@ void AdsManager::Awake() {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
     LoadMainScene();
-    // Never removed: a facade that is gone lets the calls pass.
-    engine::Ref<AdsManager> self(this);
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back(
-        [self](const std::shared_ptr<RemoteConfigObject>& config) {
-            if (self) self->OnFirebaseRemoteConfigLoaded(config);
-        });
-    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.push_back(
-        [self](const std::shared_ptr<RemoteConfigObject>& config) {
-            if (self) self->OnFirebaseRemoteConfigUpdated(config);
-        });
+    // Ends with the facade.
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Connect(
+        this,
+        [this](const std::shared_ptr<RemoteConfigObject>& config) { OnFirebaseRemoteConfigLoaded(config); });
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Connect(
+        this,
+        [this](const std::shared_ptr<RemoteConfigObject>& config) { OnFirebaseRemoteConfigUpdated(config); });
     // The ads start-up's house-ad step, once every object of the scene exists.
     Invoke("StartCrossPromotion", 0);
 }

@@ -124,6 +124,7 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
     HttpResponse response;
     const std::string scheme = SchemeOf(url);
     if (scheme != "http" && scheme != "https" && scheme != "file") {
+        response.failure = HttpResponse::Failure::Refused;
         response.error = scheme.empty() ? "malformed URL" : "scheme not allowed: " + scheme;
         Log::Error("Http: GET " + url + " refused: " + response.error);
         return response;
@@ -131,6 +132,7 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
 
     CURL* curl = curl_easy_init();
     if (!curl) {
+        response.failure = HttpResponse::Failure::Other;
         response.error = "cannot create a transfer";
         Log::Error("Http: GET " + url + " failed: " + response.error);
         return response;
@@ -166,16 +168,23 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
 
     if (result == CURLE_OK) {
         response.ok = scheme == "file" || (response.status >= 200 && response.status < 300);
-        if (!response.ok) response.error = "HTTP " + std::to_string(response.status);
+        if (!response.ok) {
+            response.failure = HttpResponse::Failure::HttpStatus;
+            response.error = "HTTP " + std::to_string(response.status);
+        }
     } else if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        response.failure = HttpResponse::Failure::TooLarge;
         response.error = "body larger than " + std::to_string(options.maxBodySize) + " bytes";
         response.body.clear();
         response.body.shrink_to_fit();
         Log::Error("Http: GET " + url + " refused: " + response.error);
         return response;
     } else if (result == CURLE_ABORTED_BY_CALLBACK) {
+        response.failure = HttpResponse::Failure::Cancelled;
         response.error = "cancelled at shutdown";
     } else {
+        response.failure = result == CURLE_OPERATION_TIMEDOUT ? HttpResponse::Failure::Timeout
+                                                              : HttpResponse::Failure::Other;
         response.error = curl_easy_strerror(result);
         if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
     }

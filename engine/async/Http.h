@@ -28,8 +28,21 @@
 namespace engine {
 
 struct HttpResponse {
+    // Why a response is not ok, for callers that act on the kind; `error` says it for people.
+    // Numbered: the web page's fetch hands them over by number.
+    enum class Failure {
+        None = 0,
+        Refused = 1,
+        HttpStatus = 2,
+        TooLarge = 3,
+        Timeout = 4,
+        Cancelled = 5,
+        Other = 6
+    };
+
     bool ok = false;
     long status = 0;  // 0 for file URLs and when no response arrived
+    Failure failure = Failure::None;
     std::string error;
     std::string body;
     std::map<std::string, std::string> headers;  // final response only; names lower-case

@@ -76,8 +76,10 @@ HttpResponse ReadLocalFile(const std::string& url, const std::string& path, cons
     std::ifstream in;
     if (regular && !ec) in.open(path, std::ios::binary);
     if (!in.is_open()) {
+        response.failure = HttpResponse::Failure::Other;
         response.error = "Couldn't read a file:// file: Couldn't open file " + path;
     } else if (size > options.maxBodySize) {
+        response.failure = HttpResponse::Failure::TooLarge;
         response.error = "body larger than " + std::to_string(options.maxBodySize) + " bytes";
         Log::Error("Http: GET " + url + " refused: " + response.error);
         return response;
@@ -88,6 +90,7 @@ HttpResponse ReadLocalFile(const std::string& url, const std::string& path, cons
             return response;
         }
         response.body.clear();
+        response.failure = HttpResponse::Failure::Other;
         response.error = "Couldn't read a file:// file: read error in " + path;
     }
     Log::Info("Http: GET " + url + " failed: " + response.error);
@@ -101,6 +104,7 @@ std::optional<Pixels> DecodePictureBody(const std::string& url, HttpResponse& re
     std::optional<Pixels> pixels = Png::Decode(std::span<const uint8_t>(data, response.body.size()), &error);
     if (!pixels) {
         response.ok = false;
+        response.failure = HttpResponse::Failure::Other;
         response.error = error;
         Log::Info("Http: GET " + url + " is not a usable picture: " + error);
     }

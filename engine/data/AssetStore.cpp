@@ -5,6 +5,16 @@
 
 namespace engine {
 
+void AssetStore::Forget(const std::string& relPath) {
+    auto drop = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->first.second == relPath ? map.erase(it) : std::next(it);
+    };
+    drop(_cache);
+    drop(_used);
+    drop(_preloads);
+}
+
 namespace {
 bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
     auto f = file.begin();

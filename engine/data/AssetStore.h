@@ -68,6 +68,10 @@ class AssetStore {
             _cache[key] = asset;
         return asset;
     }
+    // Drops every kind of asset loaded or preloading from `relPath`, so the
+    // next Load reads the file again (a file changed on disk); who holds the
+    // old asset keeps it.
+    void Forget(const std::string& relPath);
     void Clear() {
         _cache.clear();
         _used.clear();

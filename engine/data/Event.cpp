@@ -1,6 +1,5 @@
 #include "engine/data/Event.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "engine/core/Log.h"
@@ -17,49 +16,41 @@ void Event::SetTrace(bool on) {
 }
 
 Event::ListenerId Event::AddListener(std::function<void()> fn) {
-    ListenerId id = _nextId++;
-    _listeners.push_back({id, false, std::move(fn), {}, nullptr, nullptr});
-    return id;
+    return _signal.Connect(std::move(fn));
 }
 
 void Event::RemoveListener(ListenerId id) {
-    _listeners.erase(
-        std::remove_if(_listeners.begin(), _listeners.end(), [id](const Listener& l) { return l.id == id; }),
-        _listeners.end());
+    _signal.Disconnect(id);
 }
 
 void Event::RemoveAllListeners() {
-    _listeners.erase(
-        std::remove_if(_listeners.begin(), _listeners.end(), [](const Listener& l) { return !l.persistent; }),
-        _listeners.end());
+    _signal.DisconnectAll();
 }
 
 void Event::AddPersistentListener(Object* target, std::function<void(Object&)> call, std::string label) {
-    ListenerId id = _nextId++;
-    _listeners.push_back(
-        {id, true, nullptr, std::move(label), target ? target->handle() : nullptr, std::move(call)});
+    // Called only while the target lives (the connection ends with it).
+    _signal.ConnectAuthored(
+        target, [target, call = std::move(call)] { call(*target); }, std::move(label));
 }
 
 void Event::Invoke() const {
-    if (_listeners.empty()) return;
-    const std::vector<Listener> snapshot = _listeners;
-    for (const Listener& l : snapshot) {
-        if (l.persistent) {
-            Object* target = l.target ? l.target->ptr : nullptr;
-            if (!target) continue;
+    _signal.EmitThrough([](const Signal<>::Slot& l) {
+        if (!l.fn) return;
+        if (l.authored) {
             if (g_trace) Log::Info("event -> " + l.label);
-            World::Guard(l.label, [&] { l.call(*target); });
-        } else if (l.fn) {
+            World::Guard(l.label, l.fn);
+        } else {
             if (g_trace) Log::Info("event -> listener #" + std::to_string(l.id));
             World::Guard("event listener", l.fn);
         }
-    }
+    });
 }
 
 std::vector<std::string> Event::PersistentLabels() const {
     std::vector<std::string> out;
-    for (auto& l : _listeners)
-        if (l.persistent) out.push_back(l.label);
+    _signal.ForEach([&](const Signal<>::Slot& l) {
+        if (l.authored) out.push_back(l.label);
+    });
     return out;
 }
 

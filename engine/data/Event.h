@@ -1,19 +1,20 @@
 // An authored or code-built list of parameterless listeners.
 //
-// Invoke walks a copy of the list taken when it begins, so a listener that
-// adds or removes listeners (itself included) changes only later emits.
-// Authored listeners name a target component and an operation; one whose
-// target was destroyed is skipped. Each listener runs in its own error
-// boundary: an exception is logged and the next listener still runs.
+// A Signal underneath: an emit reaches the listeners it had when it began,
+// so a listener that adds or removes listeners (itself included) changes
+// only later emits. Authored listeners name a target component and an
+// operation; one whose target was destroyed is skipped. Each listener runs
+// in its own error boundary: an exception is logged and the next listener
+// still runs.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 
@@ -31,7 +32,8 @@ class Event {
     void AddPersistentListener(Object* target, std::function<void(Object&)> call, std::string label);
 
     void Invoke() const;
-    size_t ListenerCount() const { return _listeners.size(); }
+    // Listeners whose target (if any) still lives.
+    size_t ListenerCount() const { return _signal.Count(); }
     // Labels of the authored listeners ("Type.Op on /Path"), for traces.
     std::vector<std::string> PersistentLabels() const;
 
@@ -39,16 +41,7 @@ class Event {
     static void SetTrace(bool on);
 
   private:
-    struct Listener {
-        ListenerId id;
-        bool persistent;
-        std::function<void()> fn;
-        std::string label;
-        std::shared_ptr<HandleBlock> target;
-        std::function<void(Object&)> call;
-    };
-    std::vector<Listener> _listeners;
-    ListenerId _nextId = 1;
+    Signal<> _signal;
 };
 
 }  // namespace engine

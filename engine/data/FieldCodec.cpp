@@ -1,5 +1,7 @@
 #include "engine/data/FieldCodec.h"
 
+#include "engine/data/LoadProblems.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -127,21 +129,24 @@ void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& des
     if (!v.is_object()) ctx.Fail("expected an object of fields, got " + TypeNameOf(v));
     std::string outer = ctx.fieldName;
     for (auto& [key, value] : v.items()) {
-        const FieldDesc* f = desc.FindField(key);
-        std::string name = outer.empty() ? key : outer + "." + key;
-        if (!f) {
-            ctx.fieldName = outer;
-            ctx.Fail("unknown field '" + name + "'");
-        }
-        ctx.fieldName = name;
-        try {
-            f->read(object, value, ctx);
-        } catch (const LoadError&) {
-            throw;
-        } catch (const std::exception& e) {
-            // An asset loader or a module's codec failing its own way: still bad data here.
-            ctx.Fail(e.what());
-        }
+        // A content check goes on with the next field.
+        LoadProblems::Guard([&] {
+            const FieldDesc* f = desc.FindField(key);
+            std::string name = outer.empty() ? key : outer + "." + key;
+            if (!f) {
+                ctx.fieldName = outer;
+                ctx.Fail("unknown field '" + name + "'");
+            }
+            ctx.fieldName = name;
+            try {
+                f->read(object, value, ctx);
+            } catch (const LoadError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // An asset loader or a module's codec failing its own way: still bad data here.
+                ctx.Fail(e.what());
+            }
+        });
     }
     ctx.fieldName = outer;
 }
@@ -223,7 +228,7 @@ std::shared_ptr<void> ParseRecordAsset(const std::string& path, const std::strin
         if (j.contains("fields")) ReadRecordFields(j["fields"], object.get(), desc, ctx);
         ctx.RunFixups();
         if (desc.check)
-            if (std::string why = desc.check(object.get()); !why.empty()) ctx.Fail(why);
+            if (std::string why = desc.check(object.get()); !why.empty()) ctx.Problem(why);
     } catch (const LoadError&) {
         throw;
     } catch (const std::exception& e) {
@@ -268,11 +273,13 @@ std::shared_ptr<Prefab> AssetLoader<Prefab>::Load(const std::string& path, Asset
     std::vector<std::string> used;
     TemplatesUsed(prefab->object, used);
     for (const std::string& file : used) {
-        try {
-            store.Load<Prefab>(file);
-        } catch (const LoadError& e) {
-            throw LoadError(path + ": template '" + file + "' did not load: " + e.what());
-        }
+        LoadProblems::Guard([&] {
+            try {
+                store.Load<Prefab>(file);
+            } catch (const LoadError& e) {
+                throw LoadError(path + ": template '" + file + "' did not load: " + e.what());
+            }
+        });
     }
     return prefab;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/LoadProblems.h"
 
 namespace engine {
 
@@ -17,6 +18,14 @@ std::string Where(const LoadContext& ctx) {
 
 void LoadContext::Fail(const std::string& what) const {
     throw LoadError(Where(*this) + ": " + what);
+}
+
+void LoadContext::Problem(const std::string& what) const {
+    if (LoadProblems* p = LoadProblems::Current()) {
+        p->Add(Where(*this) + ": " + what);
+        return;
+    }
+    Fail(what);
 }
 
 void LoadContext::LogError(const std::string& what) const {
@@ -61,7 +70,7 @@ void LoadContext::Defer(std::function<void()> fn) {
 }
 
 void LoadContext::RunFixups() {
-    for (auto& f : fixups) f();
+    for (auto& f : fixups) LoadProblems::Guard(f);
     fixups.clear();
     for (auto& n : nested) n->RunFixups();
 }

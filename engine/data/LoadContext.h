@@ -38,6 +38,9 @@ class LoadContext {
     LoadContext& Root() { return parent ? parent->Root() : *this; }
 
     [[noreturn]] void Fail(const std::string& what) const;
+    // A problem the load can go on past: recorded while a content check
+    // collects problems (LoadProblems), else the same as Fail.
+    void Problem(const std::string& what) const;
     // An error line with the same file, object and field, for a load that goes on.
     void LogError(const std::string& what) const;
     // "ref:/A/B": A names a root of this load (then of enclosing loads, then

@@ -10,6 +10,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/LoadContext.h"
+#include "engine/data/LoadProblems.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -45,27 +46,30 @@ void CheckNames(const nlohmann::json& node, LoadContext& ctx, const std::string&
     CheckDepth(depth, ctx, parentPath);
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     for (auto& [key, value] : node.items())
-        if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
+        if (!kObjectKeys.count(key)) ctx.Problem("unknown object key '" + key + "'");
     if (node.contains("prefab")) return;  // checked when that template is read
     if (!node.contains("name") || !node["name"].is_string())
         ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
     const std::string path = parentPath + "/" + node["name"].get<std::string>();
     if (node.contains("components") && node["components"].is_array()) {
         for (auto& cs : node["components"]) {
-            ctx.objectPath = path;
-            ctx.fieldName.clear();
-            if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
-                ctx.Fail("a component needs a \"type\"");
-            std::string type = cs["type"].get<std::string>();
-            const TypeDesc* desc = TypeRegistry::Global().Find(type);
-            if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
-            if (cs.contains("fields") && cs["fields"].is_object())
-                for (auto& [key, value] : cs["fields"].items())
-                    if (!desc->FindField(key)) ctx.Fail("unknown field '" + key + "'");
+            LoadProblems::Guard([&] {
+                ctx.objectPath = path;
+                ctx.fieldName.clear();
+                if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+                    ctx.Fail("a component needs a \"type\"");
+                std::string type = cs["type"].get<std::string>();
+                const TypeDesc* desc = TypeRegistry::Global().Find(type);
+                if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
+                if (cs.contains("fields") && cs["fields"].is_object())
+                    for (auto& [key, value] : cs["fields"].items())
+                        if (!desc->FindField(key)) ctx.Problem("unknown field '" + key + "'");
+            });
         }
     }
     if (node.contains("children") && node["children"].is_array())
-        for (auto& child : node["children"]) CheckNames(child, ctx, path, depth + 1);
+        for (auto& child : node["children"])
+            LoadProblems::Guard([&] { CheckNames(child, ctx, path, depth + 1); });
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
     CheckDepth(depth, ctx, parentPath);
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     for (auto& [key, value] : node.items())
-        if (!kObjectKeys.count(key)) ctx.Fail("unknown object key '" + key + "'");
+        if (!kObjectKeys.count(key)) ctx.Problem("unknown object key '" + key + "'");
 
     // A template instance: build the template in a nested load, then apply overrides.
     if (node.contains("prefab")) {
@@ -137,36 +141,42 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
     if (node.contains("components")) {
         if (!node["components"].is_array()) ctx.Fail("\"components\" must be a list");
         for (auto& cs : node["components"]) {
-            ctx.objectPath = path;
-            ctx.fieldName.clear();
-            if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
-                ctx.Fail("a component needs a \"type\"");
-            for (auto& [key, value] : cs.items())
-                if (!kComponentKeys.count(key)) ctx.Fail("unknown component key '" + key + "'");
-            std::string type = cs["type"].get<std::string>();
-            const TypeDesc* desc = TypeRegistry::Global().Find(type);
-            if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
-            std::unique_ptr<Component> made;
-            try {
-                made = desc->create();
-            } catch (const std::exception& e) {
-                ctx.Fail("component '" + type + "' cannot be made: " + e.what());
-            }
-            Component* c = g->AttachComponent(std::move(made), false);
-            if (cs.contains("enabled")) {
-                if (!cs["enabled"].is_boolean()) ctx.Fail("\"enabled\" must be true or false");
-                c->_enabled = cs["enabled"].get<bool>();
-            }
-            if (cs.contains("fields")) {
+            // A content check goes on with the next component.
+            LoadProblems::Guard([&] {
+                ctx.objectPath = path;
                 ctx.fieldName.clear();
-                ReadRecordFields(cs["fields"], desc->self(*c), *desc, ctx);
-                ctx.fieldName.clear();
-            }
+                if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+                    ctx.Fail("a component needs a \"type\"");
+                for (auto& [key, value] : cs.items())
+                    if (!kComponentKeys.count(key)) ctx.Problem("unknown component key '" + key + "'");
+                std::string type = cs["type"].get<std::string>();
+                const TypeDesc* desc = TypeRegistry::Global().Find(type);
+                if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
+                std::unique_ptr<Component> made;
+                try {
+                    made = desc->create();
+                } catch (const std::exception& e) {
+                    ctx.Fail("component '" + type + "' cannot be made: " + e.what());
+                }
+                Component* c = g->AttachComponent(std::move(made), false);
+                if (cs.contains("enabled")) {
+                    if (!cs["enabled"].is_boolean())
+                        ctx.Problem("\"enabled\" must be true or false");
+                    else
+                        c->_enabled = cs["enabled"].get<bool>();
+                }
+                if (cs.contains("fields")) {
+                    ctx.fieldName.clear();
+                    ReadRecordFields(cs["fields"], desc->self(*c), *desc, ctx);
+                    ctx.fieldName.clear();
+                }
+            });
         }
     }
     if (node.contains("children")) {
         if (!node["children"].is_array()) ctx.Fail("\"children\" must be a list");
-        for (auto& child : node["children"]) BuildObject(child, g, ctx, path, depth + 1);
+        for (auto& child : node["children"])
+            LoadProblems::Guard([&] { BuildObject(child, g, ctx, path, depth + 1); });
     }
     ctx.objectPath = path;
     return g;
@@ -200,6 +210,14 @@ void SceneLoader::Activate(World& world, const std::vector<GameObject*>& created
 // discards what was built and leaves with a LoadError only.
 template <class Build>
 void SceneLoader::RunLoad(World& world, LoadContext& ctx, Build&& build) {
+    // A content check builds what it can, to be looked at, and wakes nothing.
+    if (LoadProblems::Collecting()) {
+        LoadProblems::Guard([&] {
+            build();
+            ctx.RunFixups();
+        });
+        return;
+    }
     try {
         build();
         ctx.RunFixups();
@@ -277,11 +295,14 @@ std::vector<GameObject*> SceneLoader::LoadSceneDescription(World& world, const s
             ctx.Fail("a scene file must hold {\"objects\": [...]}");
         world.assets().PreloadReferences(j);
         for (auto& node : j["objects"]) {
-            GameObject* g = BuildObject(node, nullptr, ctx, "", 1);
-            std::string authored =
-                node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : g->name;
-            ctx.roots.push_back({authored, g});
-            roots.push_back(g);
+            LoadProblems::Guard([&] {
+                GameObject* g = BuildObject(node, nullptr, ctx, "", 1);
+                std::string authored = node.contains("name") && node["name"].is_string()
+                                           ? node["name"].get<std::string>()
+                                           : g->name;
+                ctx.roots.push_back({authored, g});
+                roots.push_back(g);
+            });
         }
     });
     return roots;

@@ -8,8 +8,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
 #include "engine/time/Time.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -64,11 +62,11 @@ void ParticleSystem::Stop() {
 }
 
 bool ParticleSystem::InScreenSpace() const {
-    return screenSpace || Canvas::Of(gameObject()) != nullptr;
+    return screenSpace || ScreenLayer::Of(gameObject()) != nullptr;
 }
 
 Vec2 ParticleSystem::EmitterPosition() const {
-    if (Canvas::Of(gameObject())) return RectTransform::ScreenRectOf(gameObject()).center();
+    if (const ScreenLayer* layer = ScreenLayer::Of(gameObject())) return layer->ScreenCenterOf(gameObject());
     if (screenSpace) return Camera::WorldToScreen(Camera::main(), transform().position()).xy();
     return transform().position().xy();
 }

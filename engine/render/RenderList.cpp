@@ -8,10 +8,6 @@
 #include "engine/overlay/Overlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderable.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
 
 namespace engine {
 
@@ -37,12 +33,11 @@ DrawItem DrawItem::WorldQuad(const Component& owner, Vec2 size, Color color, int
     return item;
 }
 
-namespace {
+const ScreenLayer* ScreenLayer::Of(const GameObject* object) {
+    return object ? object->GetComponentInParent<ScreenLayer>() : nullptr;
+}
 
-// Unity's default button tints: pressed darkens, disabled also halves opacity.
-constexpr float kPressedShade = 0.78f;
-constexpr float kDisabledShade = 0.78f;
-constexpr float kDisabledAlpha = 0.5f;
+namespace {
 
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -53,16 +48,9 @@ void CollectObject(RenderList& list, GameObject* g) {
     const Color savedTint = list.uiTint;
     const std::optional<Rect> savedClip = list.uiClip;
 
-    if (auto* button = g->GetComponent<Button>(); button && button->enabled()) {
-        if (!button->interactable)
-            list.uiTint =
-                Multiply(list.uiTint, {kDisabledShade, kDisabledShade, kDisabledShade, kDisabledAlpha});
-        else if (button->pressed())
-            list.uiTint = Multiply(list.uiTint, {kPressedShade, kPressedShade, kPressedShade, 1});
-    }
-    if (auto* scroll = g->GetComponent<ScrollRect>(); scroll && scroll->enabled()) {
-        Rect view = RectTransform::ScreenRectOf(g);
-        list.uiClip = list.uiClip ? Rect::Intersect(*list.uiClip, view) : view;
+    for (auto& c : g->components()) {
+        if (c->IsDestroyed() || !c->enabled()) continue;
+        if (auto* state = dynamic_cast<const SubtreeDrawState*>(c.get())) state->ApplyToSubtree(list);
     }
     for (auto& c : g->components()) {
         if (c->IsDestroyed() || !c->enabled()) continue;
@@ -85,6 +73,14 @@ Rect Rect::Intersect(Rect a, Rect b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+void RenderList::TintSubtree(Color tint) {
+    uiTint = Multiply(uiTint, tint);
+}
+
+void RenderList::ClipSubtree(Rect screenRect) {
+    uiClip = uiClip ? Rect::Intersect(*uiClip, screenRect) : screenRect;
+}
+
 void RenderList::Clear() {
     _items.clear();
     _sequence = 0;
@@ -105,16 +101,20 @@ DrawItem& RenderList::Add(DrawItem item) {
 void RenderList::Collect(World& world) {
     Clear();
     // World pass: every renderable not under a canvas, in creation order, then sorted.
-    std::vector<Canvas*> canvases;
+    struct Root {
+        const ScreenLayer* layer;
+        GameObject* object;
+    };
+    std::vector<Root> roots;
     for (Component* c : world.components()) {
         if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* canvas = dynamic_cast<Canvas*>(c)) {
-            GameObject* parent = canvas->gameObject()->transform.parent();
-            if (!parent || !Canvas::Of(parent)) canvases.push_back(canvas);
+        if (auto* layer = dynamic_cast<const ScreenLayer*>(c)) {
+            GameObject* parent = c->gameObject()->transform.parent();
+            if (!parent || !ScreenLayer::Of(parent)) roots.push_back({layer, c->gameObject()});
             continue;
         }
         auto* r = dynamic_cast<Renderable*>(c);
-        if (!r || Canvas::Of(c->gameObject())) continue;
+        if (!r || ScreenLayer::Of(c->gameObject())) continue;
         r->CollectDraws(*this);
     }
     std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -123,12 +123,13 @@ void RenderList::Collect(World& world) {
     });
 
     // Screen pass: canvases by sortingOrder (stable: creation order), each in hierarchy order.
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* canvas : canvases) {
+    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+        return a.layer->SortingOrder() < b.layer->SortingOrder();
+    });
+    for (const Root& root : roots) {
         uiTint = {1, 1, 1, 1};
         uiClip.reset();
-        CollectObject(*this, canvas->gameObject());
+        CollectObject(*this, root.object);
     }
     uiTint = {1, 1, 1, 1};
     uiClip.reset();

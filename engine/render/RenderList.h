@@ -103,6 +103,9 @@ class RenderList {
     // (buttons dim and darken their subtree, scroll views clip it).
     Color uiTint{1, 1, 1, 1};
     std::optional<Rect> uiClip;
+    // For SubtreeDrawState: multiplies the tint, narrows the clip.
+    void TintSubtree(Color tint);
+    void ClipSubtree(Rect screenRect);
 
   private:
     std::vector<DrawItem> _items;

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/render/RenderList.h"
+
 namespace engine {
 
 void Button::Describe(TypeInfo<Button>& t) {
@@ -10,6 +12,18 @@ void Button::Describe(TypeInfo<Button>& t) {
 
 void Button::Click() {
     onClick.Invoke();
+}
+
+// Unity's default button tints: pressed darkens, disabled also halves opacity.
+constexpr float kPressedShade = 0.78f;
+constexpr float kDisabledShade = 0.78f;
+constexpr float kDisabledAlpha = 0.5f;
+
+void Button::ApplyToSubtree(RenderList& list) const {
+    if (!interactable)
+        list.TintSubtree({kDisabledShade, kDisabledShade, kDisabledShade, kDisabledAlpha});
+    else if (_pressed)
+        list.TintSubtree({kPressedShade, kPressedShade, kPressedShade, 1});
 }
 
 }  // namespace engine

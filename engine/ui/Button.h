@@ -7,10 +7,11 @@
 #include "engine/core/Component.h"
 #include "engine/data/Event.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/Renderable.h"
 
 namespace engine {
 
-class Button : public Component {
+class Button : public Component, public SubtreeDrawState {
   public:
     Event onClick;
     bool interactable = true;
@@ -23,6 +24,8 @@ class Button : public Component {
     bool pressed() const { return _pressed; }
     void SetPressed(bool value) { _pressed = value; }
     void OnDisable() override { _pressed = false; }
+    // Dims the subtree while not interactable, darkens it while held down.
+    void ApplyToSubtree(RenderList& list) const override;
 
   private:
     bool _pressed = false;

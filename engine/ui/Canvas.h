@@ -7,12 +7,17 @@
 #include "engine/core/Component.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/Renderable.h"
 
 namespace engine {
 
-class Canvas : public Component {
+class Canvas : public Component, public ScreenLayer {
   public:
     int sortingOrder = 0;
+
+    int SortingOrder() const override { return sortingOrder; }
+    // The centre of the object's rect.
+    Vec2 ScreenCenterOf(const GameObject* object) const override;
 
     static void Describe(TypeInfo<Canvas>& t);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/RenderList.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
 
@@ -109,6 +110,10 @@ void ScrollRect::Update() {
     ScrollBy(_velocity * dt);
     _velocity = _velocity * std::pow(decelerationRate, dt);
     if (_velocity.Length() < 1) _velocity = {};
+}
+
+void ScrollRect::ApplyToSubtree(RenderList& list) const {
+    list.ClipSubtree(RectTransform::ScreenRectOf(gameObject()));
 }
 
 }  // namespace engine

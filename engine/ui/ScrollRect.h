@@ -10,12 +10,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/Renderable.h"
 
 namespace engine {
 
 class RectTransform;
 
-class ScrollRect : public Component {
+class ScrollRect : public Component, public SubtreeDrawState {
   public:
     Ref<RectTransform> content;
     bool horizontal = true;
@@ -41,6 +42,8 @@ class ScrollRect : public Component {
     // Moves the content by a screen delta, clamped.
     void ScrollBy(Vec2 delta);
     void Update() override;
+    // Clips the subtree to the viewport.
+    void ApplyToSubtree(RenderList& list) const override;
 
   private:
     void ClampContent();

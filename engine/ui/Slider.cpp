@@ -8,24 +8,10 @@
 
 namespace engine {
 
-Slider::ValueChangedEvent::ListenerId Slider::ValueChangedEvent::AddListener(std::function<void(float)> fn) {
-    ListenerId id = _nextId++;
-    _listeners.push_back({id, std::move(fn)});
-    return id;
-}
-
-void Slider::ValueChangedEvent::RemoveListener(ListenerId id) {
-    std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
-}
-
-void Slider::ValueChangedEvent::RemoveAllListeners() {
-    _listeners.clear();
-}
-
 void Slider::ValueChangedEvent::Invoke(float value) const {
-    const std::vector<Listener> snapshot = _listeners;
-    for (const Listener& l : snapshot)
+    _listeners.EmitThrough([value](const Signal<float>::Slot& l) {
         if (l.fn) World::Guard("Slider.onValueChanged listener", [&] { l.fn(value); });
+    });
     authored.Invoke();
 }
 

@@ -9,10 +9,10 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/data/Event.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -24,21 +24,16 @@ class Slider : public Component {
   public:
     class ValueChangedEvent {
       public:
-        using ListenerId = uint64_t;
-        ListenerId AddListener(std::function<void(float)> fn);
-        void RemoveListener(ListenerId id);
+        using ListenerId = Signal<float>::Id;
+        ListenerId AddListener(std::function<void(float)> fn) { return _listeners.Connect(std::move(fn)); }
+        void RemoveListener(ListenerId id) { _listeners.Disconnect(id); }
         // Code listeners only; authored ones stay.
-        void RemoveAllListeners();
+        void RemoveAllListeners() { _listeners.Clear(); }
         void Invoke(float value) const;
         Event authored;
 
       private:
-        struct Listener {
-            ListenerId id;
-            std::function<void(float)> fn;
-        };
-        std::vector<Listener> _listeners;
-        ListenerId _nextId = 1;
+        Signal<float> _listeners;
     };
 
     float minValue = 0;

@@ -126,19 +126,16 @@ void RemoteConfigManager::Log(const std::string& log) const {
     if (enableRemoteConfigLogs) engine::Log::Info(log);
 }
 
-void RemoteConfigManager::Raise(const std::vector<ConfigCallback>& event, const ConfigObject& config) {
-    if (event.empty()) return;
-    // A callback that subscribes another one does not change this round.
-    auto callbacks = event;
+void RemoteConfigManager::Raise(const ConfigEvent& event, const ConfigObject& config) {
     // Each subscriber in its own error boundary: one that fails (a remote
     // value that does not read as its type) stops there with its error line,
     // and neither the others nor this step (the retry, the update listener)
     // are cut short by it.
-    for (auto& callback : callbacks) {
+    event.EmitThrough([&config](const ConfigEvent::Slot& s) {
         try {
-            callback(config);
+            s.fn(config);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("Remote Config: a subscriber failed: ") + e.what());
         }
-    }
+    });
 }

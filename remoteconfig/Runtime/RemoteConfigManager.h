@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/time/Routine.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
@@ -28,13 +29,14 @@ class RemoteConfigManager : public engine::Component {
   public:
     // Null when no remote values were ever activated on this device.
     using ConfigObject = std::shared_ptr<sdk::remoteconfig::RemoteConfig>;
-    using ConfigCallback = std::function<void(const ConfigObject& firebaseRemoteConfig)>;
 
-    // Add callbacks directly; raised synchronously, in order of addition. A
-    // callback that throws gets an error line; the others and the step that
-    // raised the notification go on.
-    static inline std::vector<ConfigCallback> FirebaseRemoteConfigLoadedEvent;
-    static inline std::vector<ConfigCallback> FirebaseRemoteConfigUpdatedEvent;
+    using ConfigEvent = engine::Signal<const ConfigObject&>;
+
+    // Connect callbacks directly (with an owner, they end with it); raised
+    // synchronously, in order of connection. A callback that throws gets an
+    // error line; the others and the step that raised the notification go on.
+    static inline ConfigEvent FirebaseRemoteConfigLoadedEvent;
+    static inline ConfigEvent FirebaseRemoteConfigUpdatedEvent;
 
     static constexpr float RetrySeconds = 60.0f;  // real time
 
@@ -63,7 +65,7 @@ class RemoteConfigManager : public engine::Component {
     engine::Routine LoadRemoteConfigAgain();
     void OnActivated();
     void Log(const std::string& log) const;
-    static void Raise(const std::vector<ConfigCallback>& event, const ConfigObject& config);
+    static void Raise(const ConfigEvent& event, const ConfigObject& config);
 
     std::optional<sdk::remoteconfig::RemoteConfig::ListenerId> _updateListener;
 };

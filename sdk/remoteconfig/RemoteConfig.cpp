@@ -255,10 +255,9 @@ Task<bool> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
             if (!values) {
                 info.lastFetchStatus = ConfigInfo::LastFetchStatus::Failure;
                 if (!response.ok) {
-                    bool timeout = response.error.find("imeout") != std::string::npos ||
-                                   response.error.find("timed out") != std::string::npos;
-                    info.lastFetchFailureReason = timeout ? ConfigInfo::FetchFailureReason::Timeout
-                                                          : ConfigInfo::FetchFailureReason::Error;
+                    info.lastFetchFailureReason = response.failure == engine::HttpResponse::Failure::Timeout
+                                                      ? ConfigInfo::FetchFailureReason::Timeout
+                                                      : ConfigInfo::FetchFailureReason::Error;
                     info.lastFetchError = response.error;
                     engine::Log::Info(std::string(kLogPrefix) + "fetch from " + url +
                                       " failed: " + response.error);

@@ -14,6 +14,7 @@
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/LevelData.h"
+#include "Assets/Script/LevelRules.h"
 #include "Assets/Script/MaskingController.h"
 #include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
@@ -144,80 +145,18 @@ TEST_P(LevelContentTest, EachChoiceShowsItselfOnTheCompleteScreen) {
     }
 }
 
-int Count(const std::vector<std::string>& labels, const std::string& label) {
-    return static_cast<int>(std::count(labels.begin(), labels.end(), label));
-}
-
-// The links the activities need: a trigger tool's press and release reach its
-// checker (the release stops the poll at completion), a dirt item's tap reaches
-// it, a counter is called at least as often as it counts, every activity's
-// completion goes somewhere, and somewhere the level's CompletionCheck ends it.
+// The links the activities need (the rules --check-content applies): a trigger
+// tool's press and release reach its checker, a dirt item's tap reaches it, a
+// counter is called at least as often as it counts, every activity's
+// completion goes somewhere, every hidden step is shown by something, and
+// somewhere the level's CompletionCheck ends it.
 TEST_P(LevelContentTest, WiresEveryActivityIntoTheLevelFlow) {
     ScreensFixture f;  // the screens the levels call into
     auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
     engine::GameObject* root = f.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
     ASSERT_NE(root, nullptr);
-    auto on = [](const std::string& call, const engine::Component* c) {
-        return call + " on " + c->gameObject()->Path();
-    };
-
-    std::vector<std::string> all;
-    auto collect = [&](const engine::Event& e) {
-        auto labels = e.PersistentLabels();
-        all.insert(all.end(), labels.begin(), labels.end());
-        return labels;
-    };
-    for (auto* tool : root->GetComponentsInChildren<DragController>(true)) {
-        auto down = collect(tool->mouseDown), up = collect(tool->mouseUp);
-        if (auto* checker = tool->GetComponent<TriggerObjectChecker>()) {
-            EXPECT_EQ(Count(down, on("TriggerObjectChecker.MouseDown", checker)), 1)
-                << tool->gameObject()->Path();
-            EXPECT_EQ(Count(up, on("TriggerObjectChecker.MouseUp", checker)), 1)
-                << tool->gameObject()->Path();
-        }
-    }
-    for (auto* tap : root->GetComponentsInChildren<MouseDown>(true)) collect(tap->mouseDown);
-    for (auto* c : root->GetComponentsInChildren<CompletionCheck>(true)) collect(c->onComplete);
-    for (auto* c : root->GetComponentsInChildren<MaskingController>(true))
-        EXPECT_GT(collect(c->onComplete).size(), 0u) << c->gameObject()->Path();
-    for (auto* c : root->GetComponentsInChildren<TriggerObjectChecker>(true))
-        EXPECT_GT(collect(c->onComplete).size(), 0u) << c->gameObject()->Path();
-    for (auto* c : root->GetComponentsInChildren<SelectionHandler>(true))
-        EXPECT_GT(collect(c->onComplete).size(), 0u) << c->gameObject()->Path();
-    for (auto* c : root->GetComponentsInChildren<DirtItems>(true))
-        EXPECT_GT(collect(c->onComplete).size(), 0u) << c->gameObject()->Path();
-    for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
-        EXPECT_GT(collect(c->activityCompleted).size(), 0u) << c->gameObject()->Path();
-
-    for (auto* item : root->GetComponentsInChildren<DirtItems>(true)) {
-        auto* tap = item->GetComponent<MouseDown>();
-        ASSERT_NE(tap, nullptr) << item->gameObject()->Path();
-        EXPECT_EQ(Count(tap->mouseDown.PersistentLabels(), on("DirtItems.MouseDown", item)), 1);
-    }
-    for (auto* counter : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
-        EXPECT_GE(Count(all, on("MiniActivitiesCompletion.CheckActivityCompletion", counter)),
-                  counter->totalActivityCount - counter->currentActivityCount)
-            << counter->gameObject()->Path();
-    // A step (a node with an activity) that starts hidden must be shown by
-    // something, or the level stops there.
-    auto holdsActivity = [](const engine::GameObject* g) {
-        return !g->GetComponentsInChildren<DragController>(true).empty() ||
-               !g->GetComponentsInChildren<MouseDown>(true).empty() ||
-               !g->GetComponentsInChildren<SelectionHandler>(true).empty();
-    };
-    std::vector<engine::GameObject*> nodes{root};
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        for (engine::GameObject* child : nodes[i]->transform.children()) nodes.push_back(child);
-        if (!nodes[i]->activeSelf() && holdsActivity(nodes[i])) {
-            EXPECT_GE(Count(all, "GameObject.SetActive on " + nodes[i]->Path()), 1) << nodes[i]->Path();
-        }
-    }
-    auto* check = root->GetComponent<CompletionCheck>();
-    ASSERT_NE(check, nullptr);
-    EXPECT_GE(Count(all, on("CompletionCheck.OnLevelComplete", check)), 1);
-    if (Count(all, on("CompletionCheck.PlayBlackScreenTransition", check)) > 0) {
-        EXPECT_GT(check->onComplete.ListenerCount(), 0u);
-    }
+    for (const std::string& problem : LevelRules::Check(root, data->levels[GetParam()]))
+        ADD_FAILURE() << "level " << GetParam() + 1 << ": " << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, kShippedLevels),

@@ -112,8 +112,8 @@ TEST(UiManagerCadence, ATemplateNextAdOfOneAsksForAnInterstitialAfterEveryComple
         static void Reset() {
             sdk::remoteconfig::RemoteConfig::ResetDefaultInstance();
             AnalyticsManager::ResetClassState();
-            RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();
-            RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.clear();
+            RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Clear();
+            RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Clear();
         }
     } services;
     ScreensFixture f(1);

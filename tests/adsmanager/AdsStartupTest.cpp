@@ -24,14 +24,14 @@ constexpr const char* kDialog = R"({"object": {"name": "ConsentDialog"}})";
 struct ScriptedStartup {
     ScriptedStartup() {
         engine::PlayerPrefs::DeleteAll();
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.clear();
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Clear();
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Clear();
         AdsManager::primaryAdapterTypeName = "ScriptedPrimaryAdapter";
         AdsManager::mediationAdapterTypeName = "ScriptedMediationAdapter";
     }
     ~ScriptedStartup() {
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.clear();
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Clear();
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Clear();
         engine::PlayerPrefs::DeleteAll();
         engine::Time::SetTimeScale(1);
     }
@@ -39,10 +39,10 @@ struct ScriptedStartup {
 
 // Raised as RemoteConfigManager raises them.
 void Loaded(const Config& c) {
-    for (auto& callback : RemoteConfigManager::FirebaseRemoteConfigLoadedEvent) callback(c);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Emit(c);
 }
 void Updated(const Config& c) {
-    for (auto& callback : RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent) callback(c);
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Emit(c);
 }
 
 // The facade's start-up with the scripted adapters standing in for the two

@@ -52,13 +52,13 @@ class RemoteConfigManagerTest : public ::testing::Test {
         engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
     }
     void ClearNotifications() {
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.clear();
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.clear();
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Clear();
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Clear();
     }
     void Subscribe() {
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back(
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Connect(
             [this](const ConfigObject& c) { loaded.push_back(c); });
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.push_back(
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Connect(
             [this](const ConfigObject& c) { updated.push_back(c); });
     }
     RemoteConfigManager* CreateManager(bool logs = true) {
@@ -233,7 +233,7 @@ TEST_F(RemoteConfigManagerTest, PushedErrorOnlyLogs) {
 TEST_F(RemoteConfigManagerTest, AFailingSubscriberStopsAloneAndTheUpdateListenerIsStillSetUp) {
     server.ServeValues({{"nextAd", "two"}});
     int reachedPastTheValue = 0;
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([&](const ConfigObject& c) {
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Connect([&](const ConfigObject& c) {
         c->GetValue("nextAd").LongValue();
         ++reachedPastTheValue;
     });
@@ -251,7 +251,7 @@ TEST_F(RemoteConfigManagerTest, AFailingSubscriberStopsAloneAndTheUpdateListener
 
 TEST_F(RemoteConfigManagerTest, AFailingSubscriberAfterAFailedFetchLeavesTheRetryInPlace) {
     server.Serve("oops", 500);
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.push_back([](const ConfigObject&) {
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Connect([](const ConfigObject&) {
         throw engine::FormatError("remote value 'x' does not read as a whole number");
     });
     Subscribe();

@@ -150,6 +150,21 @@ void MaxAdsProvider::OnBannerAdRevenuePaidEvent(const std::string&, const AdInfo
 
 // --- MREC
 
+// The rectangle widget's positions pass to the SDK by value: the two lists must agree member by member.
+namespace mrec_check {
+using W = MRecBanner::RectBannerPosition;
+using S = sdk::mediationads::AdViewPosition;
+constexpr bool Same(W w, S s) {
+    return static_cast<int32_t>(w) == static_cast<int32_t>(s);
+}
+static_assert(Same(W::TopLeft, S::TopLeft) && Same(W::TopCenter, S::TopCenter) &&
+                  Same(W::TopRight, S::TopRight) && Same(W::Centered, S::Centered) &&
+                  Same(W::CenterLeft, S::CenterLeft) && Same(W::CenterRight, S::CenterRight) &&
+                  Same(W::BottomLeft, S::BottomLeft) && Same(W::BottomCenter, S::BottomCenter) &&
+                  Same(W::BottomRight, S::BottomRight),
+              "MRecBanner::RectBannerPosition must number its members as the SDK's AdViewPosition");
+}  // namespace mrec_check
+
 void MaxAdsProvider::InitializeMRecAds() {
     using M = MaxSdkCallbacks::MRec;
     M::OnAdLoadedEvent.Add(this, [](const std::string&, const AdInfo&) {});

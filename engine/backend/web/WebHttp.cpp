@@ -29,13 +29,14 @@ EM_JS(void, scrub_http_fetch, (int id, const char* url, double timeoutMs, double
         timedOut = true;
         if (controller) controller.abort();
     }, timeoutMs);
-    const finish = (status, ok, body, error, headers) => {
+    // failure: the number of an HttpResponse::Failure (0 none, 2 status, 3 too large, 4 timeout, 6 other).
+    const finish = (status, ok, body, error, headers, failure) => {
         clearTimeout(timer);
         const bodyPtr = body && body.length ? _malloc(body.length) : 0;
         if (bodyPtr) HEAPU8.set(body, bodyPtr);
         const errorPtr = allocateUTF8(error || "");
         const headersPtr = allocateUTF8(headers || "");
-        Module._scrub_http_done(id, status, ok, bodyPtr, bodyPtr ? body.length : 0, errorPtr, headersPtr);
+        Module._scrub_http_done(id, status, ok, bodyPtr, bodyPtr ? body.length : 0, errorPtr, headersPtr, failure);
     };
     fetch(address, {signal: controller ? controller.signal : undefined, cache: 'no-store'})
         .then((response) => {
@@ -44,19 +45,20 @@ EM_JS(void, scrub_http_fetch, (int id, const char* url, double timeoutMs, double
             const announced = Number(response.headers.get('content-length') || 0);
             if (announced > maxBytes) {
                 if (controller) controller.abort();
-                finish(response.status, 0, null, 'body larger than ' + maxBytes + ' bytes', headers);
+                finish(response.status, 0, null, 'body larger than ' + maxBytes + ' bytes', headers, 3);
                 return;
             }
             return response.arrayBuffer().then((buffer) => {
                 if (buffer.byteLength > maxBytes) {
-                    finish(response.status, 0, null, 'body larger than ' + maxBytes + ' bytes', headers);
+                    finish(response.status, 0, null, 'body larger than ' + maxBytes + ' bytes', headers, 3);
                     return;
                 }
                 finish(response.status, response.ok ? 1 : 0, new Uint8Array(buffer),
-                       response.ok ? "" : 'HTTP ' + response.status, headers);
+                       response.ok ? "" : 'HTTP ' + response.status, headers, response.ok ? 0 : 2);
             });
         })
-        .catch((e) => finish(0, 0, null, timedOut ? 'Operation timed out' : 'network error: ' + e.message, ""));
+        .catch((e) => finish(0, 0, null, timedOut ? 'Operation timed out' : 'network error: ' + e.message, "",
+                             timedOut ? 4 : 6));
 });
 // clang-format on
 
@@ -115,6 +117,7 @@ HttpResponse ReadFile(const std::string& url, size_t maxBody) {
         return detail::ReadLocalFile(url, *path, options);
     }
     HttpResponse response;
+    response.failure = HttpResponse::Failure::Other;
     response.error = "Couldn't read a file:// file: not a local file address";
     Log::Info("Http: GET " + url + " failed: " + response.error);
     return response;
@@ -127,7 +130,7 @@ std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> q
 
 // Hands a finished transfer to its caller, through the queue it named.
 void Deliver(Pending request, HttpResponse response) {
-    if (!response.ok && !response.error.empty() && response.error.rfind("body larger", 0) != 0)
+    if (!response.ok && !response.error.empty() && response.failure != HttpResponse::Failure::TooLarge)
         Log::Info("Http: GET " + request.url + " failed: " + response.error);
     auto queue = request.queue;
     switch (request.want) {
@@ -163,6 +166,7 @@ void Start(Pending request, const HttpOptions& options) {
     const std::string scheme = SchemeOf(request.url);
     if (scheme != "http" && scheme != "https" && scheme != "file") {
         HttpResponse response;
+        response.failure = HttpResponse::Failure::Refused;
         response.error = scheme.empty() ? "malformed URL" : "scheme not allowed: " + scheme;
         Log::Error("Http: GET " + request.url + " refused: " + response.error);
         Deliver(std::move(request), std::move(response));
@@ -195,6 +199,7 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
     const std::string scheme = SchemeOf(url);
     if (scheme == "file") return ReadFile(url, options.maxBodySize);
     HttpResponse response;
+    response.failure = HttpResponse::Failure::Refused;
     response.error = scheme == "http" || scheme == "https"
                          ? "blocking requests are not available in the browser"
                      : scheme.empty() ? "malformed URL"
@@ -238,12 +243,13 @@ void Http::GetPicture(const std::string& url, PictureCallback callback, HttpOpti
 
 // The page's answer to scrub_http_fetch; owns (and frees) the buffers it is given.
 extern "C" EMSCRIPTEN_KEEPALIVE void scrub_http_done(int id, int status, int ok, uint8_t* body, int length,
-                                                     char* error, char* headers) {
+                                                     char* error, char* headers, int failure) {
     using namespace engine;
     HttpResponse response;
     response.status = status;
     response.ok = ok != 0;
     response.error = error ? error : "";
+    response.failure = static_cast<HttpResponse::Failure>(failure);
     if (body && length > 0) response.body.assign(reinterpret_cast<char*>(body), static_cast<size_t>(length));
     // "name\nvalue\n" pairs.
     std::string all = headers ? headers : "";
@@ -263,7 +269,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void scrub_http_done(int id, int status, int ok,
     if (it == pending.end()) return;
     Pending request = std::move(it->second);
     pending.erase(it);
-    if (!response.ok && response.error.rfind("body larger", 0) == 0) {
+    if (response.failure == HttpResponse::Failure::TooLarge) {
         Log::Error("Http: GET " + request.url + " refused: " + response.error);
         response.body.clear();
     }

@@ -200,24 +200,28 @@ TEST_F(HttpTest, FailuresAreNotOkAndKeepWhatArrived) {
         long status;
         std::string body;
         std::string error;
+        HttpResponse::Failure failure;
     };
+    using F = HttpResponse::Failure;
     const std::vector<Case> cases = {
-        {"404", server.Url("/missing"), {}, 404, "no such page", "HTTP 404"},
-        {"500", server.Url("/broken"), {}, 500, "oops", "HTTP 500"},
+        {"404", server.Url("/missing"), {}, 404, "no such page", "HTTP 404", F::HttpStatus},
+        {"500", server.Url("/broken"), {}, 500, "oops", "HTTP 500", F::HttpStatus},
         {"connection refused",
          "http://127.0.0.1:" + std::to_string(refusing.port()) + "/",
          {},
          0,
          "",
-         "Couldn't connect"},
-        {"body over the limit", server.Url("/big"), small, 200, "", "body larger than 1000 bytes"},
-        {"redirect loop", server.Url("/loop"), {}, 302, "", "redirect"},
-        {"redirect to a file", server.Url("/to-file"), {}, 302, "", "protocol"},
-        {"redirect to ftp", server.Url("/to-ftp"), {}, 302, "", "protocol"},
-        {"refused scheme", "ftp://127.0.0.1/file", {}, 0, "", "scheme not allowed: ftp"},
-        {"refused scheme gopher", "gopher://127.0.0.1/", {}, 0, "", "scheme not allowed: gopher"},
-        {"not a URL", "not a url at all", {}, 0, "", "malformed URL"},
-        {"empty", "", {}, 0, "", "malformed URL"},
+         "Couldn't connect",
+         F::Other},
+        {"body over the limit", server.Url("/big"), small, 200, "", "body larger than 1000 bytes",
+         F::TooLarge},
+        {"redirect loop", server.Url("/loop"), {}, 302, "", "redirect", F::Other},
+        {"redirect to a file", server.Url("/to-file"), {}, 302, "", "protocol", F::Other},
+        {"redirect to ftp", server.Url("/to-ftp"), {}, 302, "", "protocol", F::Other},
+        {"refused scheme", "ftp://127.0.0.1/file", {}, 0, "", "scheme not allowed: ftp", F::Refused},
+        {"refused scheme gopher", "gopher://127.0.0.1/", {}, 0, "", "scheme not allowed: gopher", F::Refused},
+        {"not a URL", "not a url at all", {}, 0, "", "malformed URL", F::Refused},
+        {"empty", "", {}, 0, "", "malformed URL", F::Refused},
     };
     for (const auto& c : cases) {
         const HttpResponse r = Http::FetchBlocking(c.url, c.options);
@@ -227,6 +231,7 @@ TEST_F(HttpTest, FailuresAreNotOkAndKeepWhatArrived) {
             EXPECT_EQ(r.body, c.body) << c.name;
         }
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_EQ(r.failure, c.failure) << c.name;
     }
     EXPECT_TRUE(log->ContainsError("Http: GET ftp://127.0.0.1/file refused"));
 }
@@ -254,6 +259,7 @@ TEST_F(HttpTest, AnswersOverTheSizeCapAreRefusedWithAnErrorLine) {
     EXPECT_NE(got->error.find("body larger than " + std::to_string(HttpOptions::kMaxPictureBytes)),
               std::string::npos)
         << got->error;
+    EXPECT_EQ(got->failure, HttpResponse::Failure::TooLarge);
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedAndOnlyTheFinalHeadersAreKept) {
@@ -275,6 +281,7 @@ TEST_F(HttpTest, SlowServerRunsIntoTheTotalTimeout) {
     server.ReleaseSlow();
     EXPECT_FALSE(got->ok);
     EXPECT_NE(got->error.find("Timeout"), std::string::npos) << got->error;
+    EXPECT_EQ(got->failure, HttpResponse::Failure::Timeout);
 }
 
 TEST_F(HttpTest, FileUrlsReadLocalFiles) {
