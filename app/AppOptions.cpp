@@ -43,7 +43,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         // itself ("--data-dir --fast" lacks a value); "--name=-x" can still say it.
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) return inlineValue;
-            if (i + 1 >= args.size() || args[i + 1].rfind("-", 0) == 0) return std::nullopt;
+            if (i + 1 >= args.size() || args[i + 1].rfind('-', 0) == 0) return std::nullopt;
             return args[++i];
         };
         auto flag = [&](bool& field) {

@@ -150,7 +150,8 @@ struct Autoplay::State {
             float len = (to - at).Length();
             int steps = std::max(1, static_cast<int>(std::ceil(len / kDragStep)));
             for (int s = 1; s <= steps; ++s)
-                Queue({{PointerEvent::Kind::Move, at + (to - at) * (static_cast<float>(s) / steps)}});
+                Queue({{PointerEvent::Kind::Move,
+                        at + (to - at) * (static_cast<float>(s) / static_cast<float>(steps))}});
             at = to;
             if (std::find(restAt.begin(), restAt.end(), i) != restAt.end()) Wait(kRestFrames);
         }
@@ -467,8 +468,10 @@ bool Autoplay::State::Tools(Look& look) {
                 float margin = card->brushRadius * 0.5f;
                 float left = b.center.x - b.extents.x - margin, right = b.center.x + b.extents.x + margin;
                 float top = b.center.y + b.extents.y + margin, bottom = b.center.y - b.extents.y - margin;
-                float offset = (pass % 2) * rowGap * 0.5f;
+                float offset = static_cast<float>(pass % 2) * rowGap * 0.5f;
                 bool leftToRight = true;
+                // A float walk: the recorded runs and pictures depend on these exact rows.
+                // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
                 for (float y = top - offset; y >= bottom - rowGap * 0.5f; y -= rowGap) {
                     Vec2 a = WorldToScreen({leftToRight ? left : right, y, 0});
                     Vec2 c = WorldToScreen({leftToRight ? right : left, y, 0});

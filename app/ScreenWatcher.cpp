@@ -45,6 +45,7 @@ std::vector<std::string> ScreenWatcher::VisibleScreens(engine::World& world) {
     std::stable_sort(screens.begin(), screens.end(),
                      [](const Screen& a, const Screen& b) { return a.order < b.order; });
     std::vector<std::string> out;
+    out.reserve(screens.size());
     for (Screen& s : screens) out.push_back(std::move(s.name));
     // Ads and the consent form lie above the game and name their own shots.
     for (const auto& view : engine::Overlay::Of(world).VisibleViews()) out.push_back(view->name);

@@ -41,7 +41,7 @@ engine::Routine SelectionHandler::DelayForNext() {
     if (engine::Event* completion = OnComplete()) completion->Invoke();
 }
 
-void SelectionHandler::OnItemTapped(engine::Ref<ItemsButton> item, size_t index) {
+void SelectionHandler::OnItemTapped(const engine::Ref<ItemsButton>& item, size_t index) {
     GameSfxController::Instance->MediumVibration();
     switch (item->GetButtonType()) {
         case ItemsButton::ButtonType::SimpleItem:
@@ -65,7 +65,7 @@ void SelectionHandler::OnItemTapped(engine::Ref<ItemsButton> item, size_t index)
     }
 }
 
-void SelectionHandler::OnRewardEarned(engine::Ref<ItemsButton> item, size_t index) {
+void SelectionHandler::OnRewardEarned(const engine::Ref<ItemsButton>& item, size_t index) {
     // The claim covers the whole step; only this button loses its badge.
     _isRewardClaimed = true;
     if (item) item->DisableRewardIcon();

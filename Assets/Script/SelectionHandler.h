@@ -48,8 +48,8 @@ class SelectionHandler : public engine::Component {
     static engine::Routine DelayForNext();
 
   private:
-    void OnItemTapped(engine::Ref<ItemsButton> item, size_t index);
-    void OnRewardEarned(engine::Ref<ItemsButton> item, size_t index);
+    void OnItemTapped(const engine::Ref<ItemsButton>& item, size_t index);
+    void OnRewardEarned(const engine::Ref<ItemsButton>& item, size_t index);
     void ChooseEntry(size_t index);
 
     std::shared_ptr<engine::Sprite> _selectedSprite;

@@ -283,11 +283,12 @@ void AdsManager::StartCrossPromotion() {
         engine::Log::Error("AdsManager : house ads are configured but no CrossPromotionManager exists");
         return;
     }
+    if (_crossPromotionStarted) return;
+    _crossPromotionStarted = true;
+    // The house-ad engine finds its adapter on this object, routed or not.
     auto* adapter = gameObject()->GetComponent<CrossPromotionAdsProvider>();
     if (!adapter) adapter = gameObject()->AddComponent<CrossPromotionAdsProvider>();
-    for (IAdsProvider* provider : AdsProviders())
-        if (provider == adapter) return;
-    AddAdsProvider(adapter);
+    if (settings.fillWhenNoNetwork) AddAdsProvider(adapter);
     adapter->Initialize();
     CrossPromotionManager::Instance->StartLoading(settings);
 }
@@ -374,7 +375,8 @@ bool AdsManager::RefuseWithoutAccount() const {
 
 // --- banners
 
-void AdsManager::ShowBanner(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed) {
+void AdsManager::ShowBanner(const AdCallback& onComplete, const AdCallback& onSkipped,
+                            const AdCallback& onFailed) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders()) {
         provider->ShowBannerAd(onComplete, onSkipped, onFailed);
@@ -440,8 +442,8 @@ void AdsManager::HideRectBanner() {
 
 // --- full-screen ads
 
-void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                                  const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                  const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckInterstitialIsAvailable()) {
@@ -450,7 +452,8 @@ void AdsManager::ShowInterstitial(AdCallback onComplete, AdCallback onSkipped, A
         }
 }
 
-void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
+void AdsManager::ShowStaticInterstitial(const AdCallback& onComplete, const AdCallback& onSkipped,
+                                        const AdCallback& onFailed,
                                         const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
@@ -460,8 +463,8 @@ void AdsManager::ShowStaticInterstitial(AdCallback onComplete, AdCallback onSkip
         }
 }
 
-void AdsManager::ShowRewardAd(AdCallback onComplete, AdCallback onSkipped, AdCallback onFailed,
-                              const std::string& /*ironSourcePlacement*/) {
+void AdsManager::ShowRewardAd(const AdCallback& onComplete, const AdCallback& onSkipped,
+                              const AdCallback& onFailed, const std::string& /*ironSourcePlacement*/) {
     if (RefuseWithoutAccount()) return;
     for (IAdsProvider* provider : AdsProviders())
         if (provider->CheckRewardIsAvailable()) {

@@ -15,8 +15,9 @@
 // per-format networks and the banner type from the remote values; a loaded
 // one also runs the consent gate and, once consent is there, creates the
 // network adapters on the facade's own object (once per run), ahead of any
-// adapter that joined earlier (the house ads), and starts them 3 seconds of
-// real time apart.
+// adapter that joined earlier (the house ads, when configured to fill), and
+// starts them 3 seconds of real time apart. The house-ad adapter is otherwise
+// never in the routing list.
 //
 // The age dialog of the consent gate survives the switch to the main scene,
 // so it stays on screen until the player answers it, and there is never
@@ -175,8 +176,8 @@ class AdsManager : public engine::Component {
     void CheckInternetConnectionStatus();
 
     // --- banners
-    void ShowBanner(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                    AdCallback onFailed = nullptr);
+    void ShowBanner(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                    const AdCallback& onFailed = nullptr);
     void HideBanner();
     void DestroyBanner();
     void ShowHideBanner();
@@ -191,13 +192,14 @@ class AdsManager : public engine::Component {
     void HideRectBanner();
 
     // --- full-screen ads; ironSourcePlacement is accepted and ignored
-    void ShowInterstitial(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                          AdCallback onFailed = nullptr, const std::string& ironSourcePlacement = {});
-    void ShowStaticInterstitial(AdCallback onComplete = nullptr, AdCallback onSkipped = nullptr,
-                                AdCallback onFailed = nullptr, const std::string& ironSourcePlacement = {});
+    void ShowInterstitial(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                          const AdCallback& onFailed = nullptr, const std::string& ironSourcePlacement = {});
+    void ShowStaticInterstitial(const AdCallback& onComplete = nullptr, const AdCallback& onSkipped = nullptr,
+                                const AdCallback& onFailed = nullptr,
+                                const std::string& ironSourcePlacement = {});
     // Without a ready rewarded ad the no-reward panel shows for 1.5 seconds.
-    void ShowRewardAd(AdCallback onComplete, AdCallback onSkipped = nullptr, AdCallback onFailed = nullptr,
-                      const std::string& ironSourcePlacement = {});
+    void ShowRewardAd(const AdCallback& onComplete, const AdCallback& onSkipped = nullptr,
+                      const AdCallback& onFailed = nullptr, const std::string& ironSourcePlacement = {});
     bool CheckInterstitialIsAvailable();
     bool CheckStaticInterstitialIsAvailable();
     bool CheckRewardIsAvailable();
@@ -211,10 +213,12 @@ class AdsManager : public engine::Component {
     // The subscribers to RemoteConfigManager's two notifications.
     void OnFirebaseRemoteConfigLoaded(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
     void OnFirebaseRemoteConfigUpdated(const std::shared_ptr<RemoteConfigObject>& firebaseRemoteConfig);
-    // The house-ad step of the ads start-up: the house-ad adapter joins the
-    // list last (a house ad fills when no network does) and the house-ad
-    // loading chain starts. Nothing happens without a data address in the
-    // services configuration's "crossPromotion" section; a second call adds
+    // The house-ad step of the ads start-up: the house-ad adapter is put on
+    // this object, where the house-ad engine looks it up, and the house-ad
+    // loading chain starts. The adapter joins the routing list (last, so a
+    // house ad fills when no network does) only when the "crossPromotion"
+    // section of the services configuration sets "fillWhenNoNetwork".
+    // Nothing happens without a data address there; a second call adds
     // nothing.
     void StartCrossPromotion();
 
@@ -259,6 +263,7 @@ class AdsManager : public engine::Component {
     bool _checkSceneIsAlreadyInLoading = false;
     int32_t _userAge = 0;
     bool _isAllAdsProviderAdded = false;
+    bool _crossPromotionStarted = false;
     engine::Ref<engine::GameObject> _internetConnectivityPanel;
     engine::Ref<engine::GameObject> _consentDialogInstance;
 };

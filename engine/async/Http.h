@@ -53,12 +53,12 @@ struct HttpOptions {
     std::chrono::milliseconds totalTimeout{30000};
     // A larger answer is refused with an error line and is not ok, whether
     // the server announced its length or not; what arrived is dropped.
-    size_t maxBodySize = 64 * 1024 * 1024;
+    size_t maxBodySize = size_t{64} * 1024 * 1024;
     int maxRedirects = 5;
 
     // The cap GetPicture applies whatever maxBodySize says: a PNG of the
     // largest picture shown (a full 540 x 960 screen) is far below it.
-    static constexpr size_t kMaxPictureBytes = 8 * 1024 * 1024;
+    static constexpr size_t kMaxPictureBytes = size_t{8} * 1024 * 1024;
 };
 
 class Http {

@@ -209,6 +209,8 @@ void AudioClip::ReadSamples() const {
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string path, double seconds, int sampleRate) {
     Format f{Encoding::Pcm, 1, sampleRate, 16};
+    // Never negative, so adding a half and truncating rounds to the nearest frame.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     auto frames = static_cast<size_t>(std::max(0.0, seconds) * sampleRate + 0.5);
     return std::make_shared<AudioClip>(std::move(path), f, std::vector<uint8_t>(frames * 2, 0));
 }

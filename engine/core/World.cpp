@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/data/JsonText.h"
@@ -27,6 +28,7 @@ struct GlobalSystem {
     World::Phase phase;
     std::string name;
     std::function<void(World&)> fn;
+    bool keepsRunning;
 };
 
 std::vector<GlobalSystem>& GlobalSystems() {
@@ -46,10 +48,11 @@ World::World(Options options)
     : _scheduler(std::make_unique<Scheduler>()),
       _routines(std::make_unique<RoutineRunner>()),
       _tweens(std::make_unique<TweenRunner>()),
-      _queue(std::make_shared<MainThreadQueue>()) {
-    _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : options.contentRoots);
+      _queue(std::make_shared<MainThreadQueue>()),
+      _suspensions(std::make_shared<SuspensionState>()) {
+    _assets.SetRoots(options.contentRoots.empty() ? DefaultRoots() : std::move(options.contentRoots));
     for (auto& s : GlobalSystems())
-        _systems.push_back(std::make_shared<System>(System{s.phase, s.name, s.fn}));
+        _systems.push_back(std::make_shared<System>(System{s.phase, s.name, s.fn, s.keepsRunning}));
     if (g_live.empty()) g_queueBeforeWorlds = MainThreadQueue::Current();
     g_live.push_back(this);
     g_current = this;
@@ -363,20 +366,86 @@ void World::DoSceneLoad(int index) {
     _sceneLoadFailed = !LoadSceneFile(_sceneFiles[static_cast<size_t>(index)], parsed.get());
 }
 
-// --- frame
+// --- suspension
 
-void World::AddSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
-    _systems.push_back(std::make_shared<System>(System{phase, std::move(name), std::move(fn)}));
+struct World::SuspensionState {
+    struct Entry {
+        uint64_t id;
+        std::string why;
+        bool hasRoot;
+        Ref<GameObject> root;
+        // A view of game objects counts while it is there to be seen.
+        bool Holds() const { return !hasRoot || (root && root->activeInHierarchy()); }
+    };
+    std::vector<Entry> entries;
+    uint64_t next = 1;
+};
+
+World::Suspension::Suspension(Suspension&& other) noexcept
+    : _state(std::move(other._state)), _id(std::exchange(other._id, 0)) {}
+
+World::Suspension& World::Suspension::operator=(Suspension&& other) noexcept {
+    if (this != &other) {
+        Release();
+        _state = std::move(other._state);
+        _id = std::exchange(other._id, 0);
+    }
+    return *this;
 }
 
-bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn) {
-    GlobalSystems().push_back({phase, std::move(name), std::move(fn)});
+void World::Suspension::Release() {
+    if (auto state = _state.lock()) {
+        auto it = std::find_if(state->entries.begin(), state->entries.end(),
+                               [this](const SuspensionState::Entry& e) { return e.id == _id; });
+        if (it != state->entries.end()) {
+            Log::Info("World: game resumed (" + it->why + " gone)");
+            state->entries.erase(it);
+        }
+    }
+    _state.reset();
+    _id = 0;
+}
+
+bool World::Suspension::held() const {
+    auto state = _state.lock();
+    return state && std::any_of(state->entries.begin(), state->entries.end(),
+                                [this](const SuspensionState::Entry& e) { return e.id == _id; });
+}
+
+World::Suspension World::Suspend(std::string why, GameObject* inputRoot) {
+    const uint64_t id = _suspensions->next++;
+    Log::Info("World: game suspended (" + why + " up)");
+    _suspensions->entries.push_back({id, std::move(why), inputRoot != nullptr, Ref<GameObject>(inputRoot)});
+    return Suspension(_suspensions, id);
+}
+
+bool World::suspended() const {
+    return std::any_of(_suspensions->entries.begin(), _suspensions->entries.end(),
+                       [](const SuspensionState::Entry& e) { return e.Holds(); });
+}
+
+GameObject* World::suspendedInputRoot() const {
+    // The newest view is on top.
+    for (auto it = _suspensions->entries.rbegin(); it != _suspensions->entries.rend(); ++it)
+        if (it->Holds()) return it->hasRoot ? it->root.Get() : nullptr;
+    return nullptr;
+}
+
+// --- frame
+
+void World::AddSystem(Phase phase, std::string name, std::function<void(World&)> fn, bool keepsRunning) {
+    _systems.push_back(std::make_shared<System>(System{phase, std::move(name), std::move(fn), keepsRunning}));
+}
+
+bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn,
+                                 bool keepsRunning) {
+    GlobalSystems().push_back({phase, std::move(name), std::move(fn), keepsRunning});
     return true;
 }
 
-void World::RunSystems(Phase phase) {
+void World::RunSystems(Phase phase, bool frozen) {
     for (size_t i = 0; i < _systems.size(); ++i)
-        if (_systems[i]->phase == phase) {
+        if (_systems[i]->phase == phase && (!frozen || _systems[i]->keepsRunning)) {
             std::shared_ptr<System> sys = _systems[i];
             Guard(sys->name, [&] { sys->fn(*this); });
         }
@@ -393,61 +462,72 @@ void World::RunDelayedDestroys() {
         if (d.target && d.target->ptr) DestroyNow(d.target->ptr);
 }
 
-void World::Step(double realDelta) {
-    World* saved = g_current;
-    g_current = this;
-    if (!(realDelta >= 0)) realDelta = 0;  // negative or not a number: no time passes
-    double dt = std::min(realDelta, _clock.maximumDeltaTime);
-    _clock.unscaledDeltaTime = realDelta;
-    _clock.unscaledTime += realDelta;
-    _clock.deltaTime = dt * _clock.timeScale;
-    _clock.time += _clock.deltaTime;
-    ++_clock.frameCount;
-    Log::SetFrameStamp(_clock.time, _clock.frameCount);
-
-    _input.Latch();
-    RunSystems(Phase::Overlay);
-    RunSystems(Phase::Input);
-
-    // Start: only components that existed when this phase began.
-    if (!_unstarted.empty()) {
-        std::vector<Component*>& pending = _startScratch;
-        pending.swap(_unstarted);
-        for (size_t i = 0; i < pending.size(); ++i) {
-            Component* c = pending[i];
-            if (c->IsDestroyed()) continue;
-            if (!c->isActiveAndEnabled()) {
-                _unstarted.push_back(c);
-                continue;
-            }
-            c->_started = true;
-            GuardLazy([c] { return c->TypeName() + ".Start"; }, [c] { c->Start(); });
+void World::RunStarts() {
+    // Only components that existed when this phase began.
+    if (_unstarted.empty()) return;
+    std::vector<Component*>& pending = _startScratch;
+    pending.swap(_unstarted);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Component* c = pending[i];
+        if (c->IsDestroyed()) continue;
+        if (!c->isActiveAndEnabled()) {
+            _unstarted.push_back(c);
+            continue;
         }
-        pending.clear();
+        c->_started = true;
+        GuardLazy([c] { return c->TypeName() + ".Start"; }, [c] { c->Start(); });
     }
+    pending.clear();
+}
 
+void World::RunUpdates() {
     size_t count = _components.size();
     for (size_t i = 0; i < count && i < _components.size(); ++i) {
         Component* c = _components[i];
         if (c->IsDestroyed() || !c->_started || !c->isActiveAndEnabled()) continue;
         GuardLazy([c] { return c->TypeName() + ".Update"; }, [c] { c->Update(); });
     }
-    RunSystems(Phase::PostUpdate);
+}
 
-    _scheduler->Run(_clock.time);
-    RunDelayedDestroys();
-    _routines->Step(_clock.time, _clock.unscaledTime, _clock.frameCount);
-    _tweens->Step(_clock.deltaTime, _clock.unscaledDeltaTime);
-    _queue->Drain();
-    RunSystems(Phase::LateUpdate);
+void World::Step(double realDelta) {
+    World* saved = g_current;
+    g_current = this;
+    if (!(realDelta >= 0)) realDelta = 0;  // negative or not a number: no time passes
+    // Decided once: a frame that begins under a covering view stays frozen
+    // even if the view goes in it, so the first frame after it is a whole one.
+    const bool frozen = suspended();
+    _clock.unscaledDeltaTime = realDelta;
+    _clock.unscaledTime += realDelta;
+    _clock.deltaTime = frozen ? 0 : std::min(realDelta, _clock.maximumDeltaTime) * _clock.timeScale;
+    _clock.time += _clock.deltaTime;
+    ++_clock.frameCount;
+    Log::SetFrameStamp(_clock.time, _clock.frameCount);
+
+    _input.Latch();
+    RunSystems(Phase::Overlay, frozen);
+    RunSystems(Phase::Input, frozen);
+    if (!frozen) {
+        RunStarts();
+        RunUpdates();
+    }
+    RunSystems(Phase::PostUpdate, frozen);
+    if (!frozen) {
+        _scheduler->Run(_clock.time);
+        RunDelayedDestroys();
+        _routines->Step(_clock.time, _clock.unscaledTime, _clock.frameCount);
+        _tweens->Step(_clock.deltaTime, _clock.unscaledDeltaTime);
+    }
+    // What an SDK posts while its view is up waits for the first frame after.
+    if (!frozen && !suspended()) _queue->Drain();
+    RunSystems(Phase::LateUpdate, frozen);
 
     ReclaimDestroyed();
-    if (_pendingScene >= 0) {
+    if (_pendingScene >= 0 && !frozen) {
         int index = _pendingScene;
         _pendingScene = -1;
         DoSceneLoad(index);
     }
-    RunSystems(Phase::EndOfFrame);
+    RunSystems(Phase::EndOfFrame, frozen);
     g_current = saved ? saved : this;
 }
 

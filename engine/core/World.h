@@ -8,10 +8,21 @@
 // a pending scene load; EndOfFrame systems (visibility). Rendering follows,
 // driven by the front-end.
 //
+// Suspension: while an outside SDK's full-screen view covers the game (an ad
+// card), the game stands still as a phone pauses an app under an ad's own
+// activity. A frame that begins suspended moves the real clock only and runs
+// only the systems registered to keep running (the overlay's input, the
+// SDKs' own timers): no Start, Update, delayed call, routine, tween, delayed
+// destroy, posted work or scene load, and the scaled clock stands still. A
+// frame in which a suspension begins runs to its end, except for posted work:
+// what the SDKs post while their view is up runs, in order, on the first
+// frame after it, and a real-time wait that spans the view ends on that frame.
+//
 // Every callback into game code runs inside an error boundary: an exception
 // is logged with where it came from and the frame goes on.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -100,9 +111,42 @@ class World {
 
     // --- frame
     void Step(double realDelta);
-    void AddSystem(Phase phase, std::string name, std::function<void(World&)> fn);
+    // `keepsRunning`: the system also runs in suspended frames (it serves a
+    // view above the game, not the game).
+    void AddSystem(Phase phase, std::string name, std::function<void(World&)> fn, bool keepsRunning = false);
     // Systems that every new world gets (modules register them statically).
-    static bool RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn);
+    static bool RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn,
+                                     bool keepsRunning = false);
+
+    // --- suspension (see the top of this file)
+    struct SuspensionState;
+    // Held by whoever put the covering view up; the suspension ends when it is
+    // released or destroyed (also after the world has gone).
+    class Suspension {
+      public:
+        Suspension() = default;
+        Suspension(Suspension&& other) noexcept;
+        Suspension& operator=(Suspension&& other) noexcept;
+        Suspension(const Suspension&) = delete;
+        Suspension& operator=(const Suspension&) = delete;
+        ~Suspension() { Release(); }
+        void Release();
+        bool held() const;
+
+      private:
+        friend class World;
+        Suspension(std::weak_ptr<SuspensionState> state, uint64_t id) : _state(std::move(state)), _id(id) {}
+        std::weak_ptr<SuspensionState> _state;
+        uint64_t _id = 0;
+    };
+    // `why` names the view in the log. With `inputRoot` the view is made of
+    // game objects (the house interstitial): its widgets keep taking the
+    // pointer, and the suspension lapses while that object is destroyed or
+    // hidden, so a view that goes away another way cannot freeze the game.
+    [[nodiscard]] Suspension Suspend(std::string why, GameObject* inputRoot = nullptr);
+    bool suspended() const;
+    // The object whose widgets take the pointer while suspended, or null.
+    GameObject* suspendedInputRoot() const;
 
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
@@ -166,7 +210,10 @@ class World {
     void DestroyNow(Object* object);
     void DestroyComponentNow(Component* c, bool detachFromList);
     void DestroyObjectNow(GameObject* g);
-    void RunSystems(Phase phase);
+    // In a frozen frame only the systems that keep running run.
+    void RunSystems(Phase phase, bool frozen);
+    void RunStarts();
+    void RunUpdates();
     void ReclaimDestroyed();
     void DoSceneLoad(int index);
     bool LoadSceneFile(const std::string& relPath, ParsedScene* parsed);
@@ -213,6 +260,7 @@ class World {
         Phase phase;
         std::string name;
         std::function<void(World&)> fn;
+        bool keepsRunning = false;
     };
     std::vector<std::shared_ptr<System>> _systems;  // shared: a system may add systems while running
     std::vector<Component*> _startScratch;
@@ -227,6 +275,7 @@ class World {
     bool _sceneLoadFailed = false;
     bool _hasFocus = true;
     bool _paused = false;
+    std::shared_ptr<SuspensionState> _suspensions;
 };
 
 template <class T>
@@ -288,4 +337,10 @@ class SceneManager {
     namespace {                                                                             \
     [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                  \
         ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn); \
+    }
+// The same for a system that also runs while the world is suspended.
+#define ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(PhaseName, Name, Fn)                                 \
+    namespace {                                                                                   \
+    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                        \
+        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn, true); \
     }

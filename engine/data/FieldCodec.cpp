@@ -102,7 +102,7 @@ void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx) {
         } else if (!arg.is_null()) {
             CheckListenerArg(OpDesc::Arg::Bool, arg, call, ctx);
         }
-        nlohmann::json target = l["target"];
+        const nlohmann::json& target = l["target"];
         Event* ev = &e;
         ctx.Defer([ev, target, typeName, opName, call, op, arg, &ctx] {
             GameObject* obj = ReadObjectRef(target, ctx);
@@ -132,7 +132,7 @@ void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& des
         // A content check goes on with the next field.
         LoadProblems::Guard([&] {
             const FieldDesc* f = desc.FindField(key);
-            std::string name = outer.empty() ? key : outer + "." + key;
+            std::string name = outer.empty() ? key : std::string(outer).append(".").append(key);
             if (!f) {
                 ctx.fieldName = outer;
                 ctx.Fail("unknown field '" + name + "'");
@@ -156,7 +156,7 @@ Vec3 ReadVec(const nlohmann::json& v, int minCount, LoadContext& ctx) {
     if (v.is_array()) {
         if (static_cast<int>(v.size()) < minCount || v.size() > 3) ctx.Fail("expected [x, y] or [x, y, z]");
         float* dst[3] = {&out.x, &out.y, &out.z};
-        for (size_t i = 0; i < v.size(); ++i) {
+        for (size_t i = 0; i < v.size() && i < 3; ++i) {
             if (!v[i].is_number()) ctx.Fail("vector components must be numbers");
             *dst[i] = v[i].get<float>();
         }
@@ -190,13 +190,13 @@ Color ReadColor(const nlohmann::json& v, LoadContext& ctx) {
     if (v.is_string()) {
         std::string s = v.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        if (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
-        } else if (s.size() == 9 && s[0] == '#' &&
-                   std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4) {
-        } else {
-            ctx.Fail("colour text must be #rrggbb or #rrggbbaa, got \"" + s + "\"");
-        }
-        return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        const bool rgb =
+            s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
+        const bool rgba = !rgb && s.size() == 9 && s[0] == '#' &&
+                          std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+        if (!rgb && !rgba) ctx.Fail("colour text must be #rrggbb or #rrggbbaa, got \"" + s + "\"");
+        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
     }
     ctx.Fail("expected a colour, got " + TypeNameOf(v));
 }
@@ -277,7 +277,11 @@ std::shared_ptr<Prefab> AssetLoader<Prefab>::Load(const std::string& path, Asset
             try {
                 store.Load<Prefab>(file);
             } catch (const LoadError& e) {
-                throw LoadError(path + ": template '" + file + "' did not load: " + e.what());
+                throw LoadError(std::string(path)
+                                    .append(": template '")
+                                    .append(file)
+                                    .append("' did not load: ")
+                                    .append(e.what()));
             }
         });
     }

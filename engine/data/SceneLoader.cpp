@@ -108,7 +108,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
         // A template inside itself (directly or through others) would build for ever.
         std::string chain = prefab->file;
         for (const LoadContext* c = &ctx; c; c = c->parent) {
-            chain = c->file + " > " + chain;
+            chain.insert(0, c->file + " > ");
             if (SameFile(c->file, prefab->file))
                 ctx.Fail("template '" + prefab->file + "' includes itself (" + chain + ")");
         }

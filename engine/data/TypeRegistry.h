@@ -66,7 +66,7 @@ class TypeInfo {
     explicit TypeInfo(TypeDesc& d) : _d(d) {}
 
     template <class F>
-    void Field(std::string name, F T::*member);
+    void Field(const std::string& name, F T::*member);
 
     void Operation(std::string name, void (T::*fn)()) { AddOp(std::move(name), OpDesc::Arg::None, fn); }
     void Operation(std::string name, void (T::*fn)(bool)) { AddOp(std::move(name), OpDesc::Arg::Bool, fn); }
@@ -88,7 +88,7 @@ class TypeInfo {
 
   private:
     template <class Fn>
-    void AddOp(std::string name, OpDesc::Arg arg, Fn fn);
+    void AddOp(const std::string& name, OpDesc::Arg arg, Fn fn);
     TypeDesc& _d;
 };
 
@@ -123,7 +123,7 @@ namespace engine {
 
 template <class T>
 template <class F>
-void TypeInfo<T>::Field(std::string name, F T::*member) {
+void TypeInfo<T>::Field(const std::string& name, F T::*member) {
     FieldDesc f;
     f.name = name;
     f.read = [member](void* object, const nlohmann::json& value, LoadContext& ctx) {
@@ -139,7 +139,7 @@ void TypeInfo<T>::Field(std::string name, F T::*member) {
 
 template <class T>
 template <class Fn>
-void TypeInfo<T>::AddOp(std::string name, OpDesc::Arg arg, Fn fn) {
+void TypeInfo<T>::AddOp(const std::string& name, OpDesc::Arg arg, Fn fn) {
     OpDesc op;
     op.typeName = _d.name;
     op.name = name;

@@ -147,9 +147,9 @@ template <class T>
 class JsonFields {
   public:
     template <class M>
-    void Field(std::string name, M T::*member) {
+    void Field(const std::string& name, M T::*member) {
         Entry entry;
-        entry.name = std::move(name);
+        entry.name = name;
         entry.read = [member](const nlohmann::json& value, T& record, const std::string& path,
                               std::string* error) {
             return json_detail::ReadValue(value, record.*member, path, error);

@@ -31,10 +31,10 @@ class LazyLibrary {
 
 // Defines `ret name params` calling the library's own `name` with `args`,
 // or returning `fallback` when it cannot be found.
-#define LAZY_FORWARD(library, ret, name, params, args, fallback)        \
-    ret name params {                                                   \
-        using Fn = ret(*) params;                                       \
-        static Fn real = reinterpret_cast<Fn>((library).Symbol(#name)); \
-        if (!real) return fallback;                                     \
-        return real args;                                               \
+#define LAZY_FORWARD(library, ret, name, params, args, fallback)                   \
+    ret name params {                                                              \
+        using Fn = ret(*) params; /* NOLINT(bugprone-macro-parentheses): a type */ \
+        static Fn real = reinterpret_cast<Fn>((library).Symbol(#name));            \
+        if (!real) return fallback;                                                \
+        return real args;                                                          \
     }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,7 +13,7 @@ namespace engine {
 
 namespace {
 
-constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024u * 1024u;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} * 1024 * 1024;
 
 // Everything the decoder touches after setjmp lives here, reached through a
 // reference that never changes, so nothing is lost when libpng jumps back.
@@ -173,7 +174,7 @@ bool RunEncode(EncodeJob& job) {
 }  // namespace
 
 std::optional<Pixels> Png::Decode(std::span<const uint8_t> bytes, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<Pixels> {
+    auto fail = [&](const std::string& why) -> std::optional<Pixels> {
         if (error) *error = "PNG: " + why;
         return std::nullopt;
     };

@@ -6,6 +6,7 @@
 // pixel count are capped before any pixel memory is taken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,7 +27,7 @@ struct Pixels {
 class Png {
   public:
     static constexpr int kMaxSide = 8192;
-    static constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+    static constexpr int64_t kMaxPixels = int64_t{32} * 1024 * 1024;
 
     // On failure returns nothing and, if error is given, says why.
     static std::optional<Pixels> Decode(std::span<const uint8_t> bytes, std::string* error);

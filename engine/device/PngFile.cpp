@@ -5,6 +5,7 @@
 #include <zlib.h>
 #endif
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 
@@ -16,7 +17,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr size_t kMaxFileBytes = size_t{256} * 1024 * 1024;
 
 // zlib's CRC (fast) where zlib is linked, ours in the browser build.
 uint32_t ChunkCrc(const uint8_t* data, size_t length) {
@@ -29,8 +30,8 @@ uint32_t ChunkCrc(const uint8_t* data, size_t length) {
 }  // namespace
 
 std::string Png::CheckEncodable(const Pixels& pixels) {
-    const std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
-                                  " with " + std::to_string(pixels.rgba.size()) + " bytes";
+    std::string described = std::to_string(pixels.width) + " x " + std::to_string(pixels.height) + " with " +
+                            std::to_string(pixels.rgba.size()) + " bytes";
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxSide || pixels.height > kMaxSide ||
         static_cast<int64_t>(pixels.width) * pixels.height > kMaxPixels ||
         pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) {

@@ -329,7 +329,8 @@ std::vector<uint8_t> SettingsStore::Serialize(const Contents& contents) {
     for (const auto& [key, value] : contents.values) {
         PutU32(p + at, static_cast<uint32_t>(key.size()));
         at += 4;
-        std::memcpy(p + at, key.data(), key.size());
+        // The file stores a key as its length and its bytes, no terminator.
+        std::memcpy(p + at, key.data(), key.size());  // NOLINT(bugprone-not-null-terminated-result)
         at += key.size();
         PutU32(p + at, static_cast<uint32_t>(value));
         at += 4;

@@ -15,6 +15,7 @@
 // Thread-safe; meant for the main thread, where writes are rare.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -60,7 +61,7 @@ class SettingsStore {
     static std::optional<Contents> Parse(std::span<const uint8_t> bytes, std::string* error);
 
     static constexpr uint32_t kFormatVersion = 1;
-    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr size_t kMaxFileSize = size_t{16} * 1024 * 1024;
 
   private:
     void Load();

@@ -63,8 +63,8 @@ void ErasableSprite::Build() {
     }
 
     const int pw = sprite->width(), ph = sprite->height();
-    const int mw = std::max(1, static_cast<int>(std::lround(pw * quality)));
-    const int mh = std::max(1, static_cast<int>(std::lround(ph * quality)));
+    const int mw = std::max(1, static_cast<int>(std::lround(static_cast<float>(pw) * quality)));
+    const int mh = std::max(1, static_cast<int>(std::lround(static_cast<float>(ph) * quality)));
     const Texture& src = *sprite->texture();
     const RectInt r = sprite->rect();
     // Visibility per mask pixel from the picture pixel under its centre.
@@ -119,7 +119,7 @@ Vec2 ErasableSprite::WorldToMask(Vec2 world) const {
     float v = ((p.y + s.y / 2) - world.y) / s.y;  // 0 at the top edge
     if (scale.x < 0) u = 1 - u;                   // drawn mirrored
     if (scale.y < 0) v = 1 - v;
-    return {u * _mask->Width(), v * _mask->Height()};
+    return {u * static_cast<float>(_mask->Width()), v * static_cast<float>(_mask->Height())};
 }
 
 EraseMask::Mode ErasableSprite::MaskMode() const {
@@ -129,7 +129,8 @@ EraseMask::Mode ErasableSprite::MaskMode() const {
 EraseMask::Brush ErasableSprite::MaskBrush() const {
     const Vec2 s = drawnSize();
     // World units to mask pixels; the mean of both axes under a non-uniform scale.
-    float perUnit = 0.5f * (_mask->Width() / std::max(s.x, 1e-6f) + _mask->Height() / std::max(s.y, 1e-6f));
+    float perUnit = 0.5f * (static_cast<float>(_mask->Width()) / std::max(s.x, 1e-6f) +
+                            static_cast<float>(_mask->Height()) / std::max(s.y, 1e-6f));
     EraseMask::Brush b;
     b.radius = std::max(brushRadius * perUnit, 1e-3f);
     b.hardness = brushHardness;

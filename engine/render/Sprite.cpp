@@ -13,15 +13,15 @@
 
 namespace engine {
 
-Sprite::Sprite(std::shared_ptr<Texture> texture, std::string name)
+Sprite::Sprite(const std::shared_ptr<Texture>& texture, std::string name)
     : Sprite(texture, texture ? RectInt{0, 0, texture->width(), texture->height()} : RectInt{},
              std::move(name)) {}
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, RectInt rect, std::string name)
     : _texture(std::move(texture)), _rect(rect), _name(std::move(name)) {}
 
-std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, std::string name) {
-    return std::make_shared<Sprite>(std::move(texture), std::move(name));
+std::shared_ptr<Sprite> Sprite::FromTexture(const std::shared_ptr<Texture>& texture, std::string name) {
+    return std::make_shared<Sprite>(texture, std::move(name));
 }
 
 namespace {

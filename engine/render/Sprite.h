@@ -27,10 +27,11 @@ class Sprite {
   public:
     Sprite() = default;
     // The whole texture as one sprite.
-    Sprite(std::shared_ptr<Texture> texture, std::string name);
+    Sprite(const std::shared_ptr<Texture>& texture, std::string name);
     Sprite(std::shared_ptr<Texture> texture, RectInt rect, std::string name);
 
-    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, std::string name = {});
+    static std::shared_ptr<Sprite> FromTexture(const std::shared_ptr<Texture>& texture,
+                                               std::string name = {});
 
     // Decodes a deferred picture first (main thread only).
     const std::shared_ptr<Texture>& texture() const {

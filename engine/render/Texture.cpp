@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Errors.h"
@@ -13,6 +14,8 @@ namespace {
 std::atomic<uint64_t> g_nextTextureId{1};
 
 uint8_t ToByte(float v) {
+    // Clamped to [0, 255] first, where adding a half and truncating rounds to the nearest byte.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 }  // namespace
@@ -50,7 +53,8 @@ Texture::Texture(Pixels&& pixels) : _width(pixels.width), _height(pixels.height)
 
 void Texture::Fill(Color color) {
     const uint8_t px[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
-    for (size_t i = 0; i < _rgba.size(); i += 4) std::copy(px, px + 4, _rgba.begin() + i);
+    for (size_t i = 0; i < _rgba.size(); i += 4)
+        std::copy(px, px + 4, _rgba.begin() + static_cast<std::ptrdiff_t>(i));
     MarkAllDirty();
 }
 

@@ -87,9 +87,19 @@ bool ComputePressTaken(World& world, Vec2 p) {
     return InShownPanel(hit);
 }
 
+bool Inside(const GameObject* g, const GameObject* root) {
+    for (const GameObject* o = g; o; o = o->transform.parent())
+        if (o == root) return true;
+    return false;
+}
+
+// While the world is suspended under a view made of game objects, only that
+// view's widgets can be hit.
 GameObject* TopHit(World& world, Vec2 p) {
-    auto hits = EventSystem::RaycastAll(world, p);
-    return hits.empty() ? nullptr : hits.front()->gameObject();
+    GameObject* only = world.suspended() ? world.suspendedInputRoot() : nullptr;
+    for (Graphic* hit : EventSystem::RaycastAll(world, p))
+        if (!only || Inside(hit->gameObject(), only)) return hit->gameObject();
+    return nullptr;
 }
 
 }  // namespace
@@ -155,6 +165,13 @@ void EventSystem::Route(World& world) {
     PointerState& st = world.Service<PointerState>();
     InputState& in = world.input();
     const Vec2 pos = in.position();
+    // Suspended under an SDK's own view the game's widgets hear nothing; a
+    // press that began before lets its button go.
+    if (world.suspended() && !world.suspendedInputRoot()) {
+        if (Button* b = st.button.Get()) b->SetPressed(false);
+        st = {};
+        return;
+    }
 
     if (in.pressedThisFrame()) {
         ClaimThisPress(world);  // decided before a click below can change the widgets
@@ -210,4 +227,5 @@ void EventSystem::Route(World& world) {
 }  // namespace engine
 
 ENGINE_REGISTER_COMPONENT_NAMED(engine::EventSystem, "EventSystem")
-ENGINE_REGISTER_SYSTEM(Input, "ui.events", ::engine::EventSystem::Route)
+// Keeps running so a suspending view made of widgets (the house interstitial) can be closed.
+ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(Input, "ui.events", ::engine::EventSystem::Route)

@@ -47,7 +47,7 @@ void Image::CollectDraws(RenderList& list) {
         if (fill <= 0) return;
         if (fillMethod == FillMethod::Horizontal) {
             float w = dest.w * fill;
-            int sw = static_cast<int>(std::lround(src.w * fill));
+            int sw = static_cast<int>(std::lround(static_cast<float>(src.w) * fill));
             if (fillOrigin == 1) {
                 dest.x = dest.xMax() - w;
                 src.x += src.w - sw;
@@ -57,7 +57,7 @@ void Image::CollectDraws(RenderList& list) {
         } else {
             // Texture rows run top down, the screen bottom up.
             float h = dest.h * fill;
-            int sh = static_cast<int>(std::lround(src.h * fill));
+            int sh = static_cast<int>(std::lround(static_cast<float>(src.h) * fill));
             if (fillOrigin == 1) {
                 dest.y = dest.yMax() - h;
             } else {

@@ -25,7 +25,7 @@ void Text::CollectDraws(RenderList& list) {
     Vec2 scale;
     Rect r = RectTransform::ScreenRectOf(gameObject(), &scale);
     // Text grows and shrinks with its rect (scale tweens on popups).
-    int size = static_cast<int>(std::lround(fontSize * scale.y));
+    int size = static_cast<int>(std::lround(static_cast<float>(fontSize) * scale.y));
     if (r.w <= 0 || r.h <= 0 || size <= 0) return;
     DrawItem item;
     item.kind = DrawItem::Kind::Text;

@@ -70,6 +70,7 @@ void FullScreenAd::Show() {
     BuildCard();
     engine::Log::Info("Ads stand-in " + _network->name() + ": " + FormatName(_format) + " card up");
     engine::World& w = _network->world();
+    _suspension = w.Suspend(viewName());
     w.SetApplicationFocus(false);
     w.SetApplicationPause(true);
     Raise(events.opened);
@@ -116,6 +117,7 @@ void FullScreenAd::Close() {
     _view.reset();
     engine::Log::Info("Ads stand-in " + _network->name() + ": " + FormatName(_format) + " card closed");
     engine::World& w = _network->world();
+    _suspension.Release();
     w.SetApplicationPause(false);
     w.SetApplicationFocus(true);
     Raise(events.closed);

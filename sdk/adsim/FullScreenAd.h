@@ -11,8 +11,12 @@
 //   destroys or drops the ad meanwhile (the world holds a card on screen);
 //   Destroy then takes effect at the close.
 // - While the card is up the game has no focus and is paused, as on a phone
-//   when an ad activity covers it; closing gives both back before the
-//   closed event is raised.
+//   when an ad activity covers it, and its world is suspended: the game's
+//   frame loop stands still while the card counts down and takes input on
+//   the SDK's own clock. Closing ends the suspension and gives focus back
+//   before the closed event is raised; the events raised while the card was
+//   up (opened, impression, paid, reward) and the closed one reach the game,
+//   in that order, on the first frame after the card.
 // - A rewarded card counts down rewardSeconds of real time, then grants the
 //   reward and shows its close control; closing before that grants nothing.
 // The log says "Ads stand-in <network>: <Format> card up" and "... card
@@ -27,6 +31,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/World.h"
 #include "sdk/adsim/AdError.h"
 #include "sdk/adsim/RealTimer.h"
 #include "sdk/adsim/SimNetwork.h"
@@ -86,6 +91,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     int _secondsLeft = 0;
     std::shared_ptr<engine::OverlayView> _view;
     TimerHandle _tick;
+    engine::World::Suspension _suspension;
 };
 
 }  // namespace sdk::adsim

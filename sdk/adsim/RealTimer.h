@@ -1,7 +1,9 @@
 // One-shot calls on a world's real-time clock (unscaledTime), run on the main
 // thread in the PostUpdate phase, before the frame drains posted work. Ad
 // loads, initialisation and the rewarded countdown use it: an ad is not
-// slowed down by the game's time scale, and tests step it by hand.
+// slowed down by the game's time scale, it goes on while a full-screen ad
+// suspends the game (the SDK's own work; what it raises for the game is
+// posted and waits), and tests step it by hand.
 #pragma once
 
 #include <cstdint>

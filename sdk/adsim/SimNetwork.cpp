@@ -186,7 +186,7 @@ TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(
         if (it != _script.end()) {
             Outcome o = std::move(it->second);
             _script.erase(it);
-            Deliver(unit, npa, std::move(o), alive, std::move(done));
+            Deliver(unit, npa, o, alive, std::move(done));
         } else {
             _waiting.push_back({unit, npa, alive, std::move(done)});
         }
@@ -196,8 +196,8 @@ TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(
     return TimerHandle(alive);
 }
 
-void SimNetwork::Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome,
-                         std::shared_ptr<bool> alive, std::function<void(const LoadResult&)> done) {
+void SimNetwork::Deliver(const std::string& unit, bool nonPersonalised, const Outcome& outcome,
+                         const std::shared_ptr<bool>& alive, std::function<void(const LoadResult&)> done) {
     LoadResult r;
     r.unit = unit;
     r.error = outcome.error;
@@ -245,7 +245,7 @@ void SimNetwork::Script(const std::string& unit, Outcome outcome) {
     auto it = std::find_if(_waiting.begin(), _waiting.end(),
                            [&](const Waiting& w) { return unit.empty() || w.unit == unit; });
     if (it != _waiting.end()) {
-        Resolve(unit, std::move(outcome));
+        Resolve(unit, outcome);
         return;
     }
     _script.emplace_back(unit, std::move(outcome));
@@ -258,14 +258,14 @@ std::vector<std::string> SimNetwork::PendingLoads() const {
     return out;
 }
 
-bool SimNetwork::Resolve(const std::string& unit, Outcome outcome) {
+bool SimNetwork::Resolve(const std::string& unit, const Outcome& outcome) {
     std::erase_if(_waiting, [](const Waiting& w) { return !*w.alive; });
     auto it = std::find_if(_waiting.begin(), _waiting.end(),
                            [&](const Waiting& w) { return unit.empty() || w.unit == unit; });
     if (it == _waiting.end()) return false;
     Waiting w = std::move(*it);
     _waiting.erase(it);
-    Deliver(w.unit, w.nonPersonalised, std::move(outcome), w.alive, std::move(w.done));
+    Deliver(w.unit, w.nonPersonalised, outcome, w.alive, std::move(w.done));
     return true;
 }
 

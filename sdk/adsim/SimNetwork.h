@@ -112,7 +112,7 @@ class SimNetwork {
     // Units of the loads waiting for an outcome, oldest first.
     std::vector<std::string> PendingLoads() const;
     // Resolves the oldest waiting load of `unit` ("" any); false when none waits.
-    bool Resolve(const std::string& unit, Outcome outcome);
+    bool Resolve(const std::string& unit, const Outcome& outcome);
     // Every load requested so far, by unit, in order.
     const std::vector<std::string>& requestedUnits() const { return _requested; }
 
@@ -126,8 +126,8 @@ class SimNetwork {
     Outcome Draw(const std::string& unit);
     // Reads the consent signal for a request now being made.
     bool RequestNonPersonalised();
-    void Deliver(const std::string& unit, bool nonPersonalised, Outcome outcome, std::shared_ptr<bool> alive,
-                 std::function<void(const LoadResult&)> done);
+    void Deliver(const std::string& unit, bool nonPersonalised, const Outcome& outcome,
+                 const std::shared_ptr<bool>& alive, std::function<void(const LoadResult&)> done);
     std::optional<AdError> OfflineError() const;
 
     engine::World& _world;

@@ -77,13 +77,17 @@ bool Answered(const State& s) {
     return s.store->GetInt(kStatusKey, 0) == static_cast<int>(ConsentStatus::Obtained);
 }
 
-// Answers on the main thread after the SDK's latency.
+// Answers on the main thread after the SDK's latency, through the main
+// thread's queue, so an answer that comes while a full-screen ad is up waits
+// for the game to run again.
 void Answer(std::function<void(std::shared_ptr<FormError>)> callback, std::shared_ptr<FormError> error) {
     engine::World& world = engine::World::Current();
     adsim::RealTimer::Of(world)
         .After(world, kLatency,
-               [callback = std::move(callback), error] {
-                   if (callback) engine::World::Guard("consent SDK callback", [&] { callback(error); });
+               [queue = world.mainQueue(), callback = std::move(callback), error] {
+                   queue->Post([callback, error] {
+                       if (callback) engine::World::Guard("consent SDK callback", [&] { callback(error); });
+                   });
                })
         .Detach();
 }
@@ -217,7 +221,7 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(
     if (s.form) {
         // A second request while the form is up waits for the same answer.
         auto first = std::move(s.onDismissed);
-        s.onDismissed = [first, onDismissed](std::shared_ptr<FormError> e) {
+        s.onDismissed = [first, onDismissed](const std::shared_ptr<FormError>& e) {
             if (first) first(e);
             if (onDismissed) onDismissed(e);
         };

@@ -79,7 +79,7 @@ void RewardedAd::Load(const std::string& adUnitId, const AdRequest&, LoadComplet
     LoadAs<RewardedAd>(adsim::FullScreenAd::Format::Rewarded, adUnitId, std::move(completion));
 }
 
-void RewardedAd::Show(std::function<void(const Reward&)> userRewardEarned) {
+void RewardedAd::Show(const std::function<void(const Reward&)>& userRewardEarned) {
     if (!_ad) return;
     // The reward reaches the player even if this ad object is dropped while
     // its card is up.

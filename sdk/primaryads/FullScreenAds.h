@@ -59,7 +59,7 @@ class RewardedAd : public FullScreenContentAd {
     using LoadCompletion = std::function<void(std::shared_ptr<RewardedAd>, std::shared_ptr<LoadAdError>)>;
     static void Load(const std::string& adUnitId, const AdRequest& request, LoadCompletion completion);
     // The handler runs once, when the player has earned the reward (before the close).
-    void Show(std::function<void(const Reward&)> userRewardEarned);
+    void Show(const std::function<void(const Reward&)>& userRewardEarned);
 };
 
 class AppOpenAd : public FullScreenContentAd {

@@ -50,7 +50,7 @@ void MobileAds::Initialize(std::function<void(std::shared_ptr<InitializationStat
     if (s.initializing) return;
     s.initializing = true;
     engine::World* world = &engine::World::Current();
-    net->RequestInit([world, net](std::optional<adsim::AdError> error) {
+    net->RequestInit([world, net](const std::optional<adsim::AdError>& error) {
         State& st = world->Service<State>();
         st.initializing = false;
         if (!error) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,7 @@ class RemoteConfig : public std::enable_shared_from_this<RemoteConfig> {
 
     // The largest parameter template taken from the source: 1 MiB, the
     // hosted service's own limit on a template.
-    static constexpr size_t kMaxTemplateBytes = 1024 * 1024;
+    static constexpr size_t kMaxTemplateBytes = size_t{1024} * 1024;
 
     using Values = std::map<std::string, std::string>;
     // The contents of the kept file.

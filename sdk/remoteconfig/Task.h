@@ -47,9 +47,9 @@ class Task {
         _s->result = std::move(result);
         Settle(TaskStatus::RanToCompletion);
     }
-    void Fail(std::string error) {
+    void Fail(const std::string& error) {
         if (IsCompleted()) return;
-        _s->error = std::move(error);
+        _s->error = error;
         Settle(TaskStatus::Faulted);
     }
 

@@ -11,6 +11,7 @@
 #include "adsmanager/Runtime/Ad Adapters/AdMobAdsProvider.h"
 #include "adsmanager/Runtime/AdsManager.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/BannerAd.h"
@@ -97,6 +98,16 @@ class AdMobProvider : public ::testing::Test {
         const engine::OverlayControl* c = view->FindControl(control);
         ASSERT_TRUE(c) << control;
         tw().Tap(c->rect.center());
+    }
+    // The splash's timed switch and scene hook as the start-up sets them up,
+    // then the SDK start, whose app-open ad arrives before the switch.
+    void ColdStartAdOnTheSplash() {
+        facade->splashSceneSwitch = AdsManager::SplashSceneSwitcher::Enable;
+        facade->Invoke("LoadScene", facade->splashSceneSwitchTime);
+        facade->OnLoadSceneOnAppOpenCloseOnStart.AddListener(
+            [this] { facade->LoadSceneOnAppOpenCloseOnStart(); });
+        StartUp();
+        Answer("open-a", Outcome::Fill(0.5));
     }
     std::string TopCard() {
         auto view = engine::Overlay::Of(tw().world()).TopCapturing();
@@ -200,6 +211,54 @@ TEST_F(AdMobProvider, AppOpenFailuresAreNeverForgottenAndTheIdentifierRotatesOnS
     EXPECT_EQ(provider->appOpenTierIndex(), 1);
 }
 
+// Without fill every return to the app used to start one more app-open load
+// and with it one more retry chain without end. Now a focus gain while a load
+// or its retry is pending says the ad is not ready and starts nothing, so the
+// loads follow the one chain's waits (2, 4, 8, 16 s) however often the
+// player comes back; a fill still ends the chain.
+TEST_F(AdMobProvider, FocusGainsWhileAnAppOpenLoadIsPendingStartNoSecondChain) {
+    facade->isSceneSwitchedForAppOpen = true;  // no cold-start show in the way
+    StartUp();
+    auto loads = [&] {
+        return std::count(net->requestedUnits().begin(), net->requestedUnits().end(), "open-a");
+    };
+    auto comeBack = [&] {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+    };
+    // The start-up load and the next four fail: no fill.
+    for (int i = 0; i < 5; ++i) net->Script("open-a", Outcome::Fail(kNoFill, 0.05));
+    const double t0 = tw()->clock().time;
+    auto until = [&](double elapsed) { tw().Advance(t0 + elapsed - tw()->clock().time); };
+    tw().log().Clear();
+    for (double at : {1.0, 5.0, 9.0, 13.0, 17.0}) {
+        until(at);
+        comeBack();
+    }
+    until(32);
+    // The start-up load, then the retries 2, 6, 14 and 30 s after its failure.
+    EXPECT_EQ(loads(), 5);
+    EXPECT_EQ(tw().log().Count("App open ad is not ready yet."), 5);
+    EXPECT_EQ(tw().log().Count("Loading app open ad."), 4) << "only the retries loaded";
+
+    // Offline, likewise: of four returns none loads; the chain's next retry does.
+    engine::Network::SetOverride(engine::Network::Reachability::NotReachable);
+    const auto before = loads();
+    for (double at : {36.0, 40.0, 44.0, 48.0}) {
+        until(at);
+        comeBack();
+    }
+    engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(loads() - before, 1) << "the retry 16 s after the last failure";
+
+    // Once an ad arrives nothing is pending: the next return shows it.
+    net->Script("open-a", Outcome::Fill(0.05));
+    until(64);
+    comeBack();
+    tw().Frame();
+    EXPECT_EQ(TopCard(), "Ad_AppOpen");
+}
+
 // Every full-screen format clears the gate before it shows; closing gives
 // focus back while it is still clear, so no app-open ad follows at once.
 TEST_F(AdMobProvider, GateAroundEveryFullScreenFormat) {
@@ -249,12 +308,7 @@ TEST_F(AdMobProvider, GateAroundEveryFullScreenFormat) {
 }
 
 TEST_F(AdMobProvider, ColdStartAppOpenAdBeforeTheSwitchBringsTheMainSceneForward) {
-    facade->splashSceneSwitch = AdsManager::SplashSceneSwitcher::Enable;
-    facade->Invoke("LoadScene", facade->splashSceneSwitchTime);  // the timer of an enabled switch
-    facade->OnLoadSceneOnAppOpenCloseOnStart.AddListener(
-        [this] { facade->LoadSceneOnAppOpenCloseOnStart(); });
-    StartUp();
-    Answer("open-a", Outcome::Fill(0.5));
+    ColdStartAdOnTheSplash();
     EXPECT_EQ(TopCard(), "Ad_AppOpen");
     EXPECT_FALSE(world.MainSceneLoaded());
     Press("close");
@@ -266,6 +320,59 @@ TEST_F(AdMobProvider, ColdStartAppOpenAdBeforeTheSwitchBringsTheMainSceneForward
     const auto loads = tw()->sceneLoadCount();
     tw().Advance(9);
     EXPECT_EQ(tw()->sceneLoadCount(), loads);
+}
+
+// The game stands still under a full-screen ad, as on a phone: the re-arming
+// 2 s after a reward cannot run while the card is up, so however long the
+// player keeps it open past the reward, its close brings no app-open ad.
+TEST_F(AdMobProvider, ARewardedCardHeldPastItsRewardIsFollowedByNoAppOpenAd) {
+    facade->isSceneSwitchedForAppOpen = true;
+    StartUp();
+    Answer("open-a", Outcome::Fill(0.1));
+    for (double held : {3.0, 10.0}) {
+        SCOPED_TRACE(held);
+        while (Pending(kRewarded)) Answer(kRewarded, Outcome::Fill(0.1));
+        ASSERT_TRUE(facade->isReadyToShowAppOpen);
+        std::vector<std::string> got;
+        ASSERT_TRUE(contract()->ShowRewardedAd([&](const std::string& s) { got.push_back(s); }));
+        const double time = tw()->clock().time;
+        tw().Advance(net->rewardSeconds() + held);
+        EXPECT_TRUE(got.empty()) << "the reward reaches the game after the card";
+        EXPECT_FALSE(facade->isReadyToShowAppOpen);
+        EXPECT_NEAR(tw()->clock().time, time, 0.05) << "game time stood still";
+        tw().log().Clear();
+        Press("close");
+        tw().Frame();
+        EXPECT_EQ(TopCard(), "");
+        EXPECT_FALSE(tw().log().Contains("Showing App Open AD"));
+        EXPECT_EQ(got, (std::vector<std::string>{"Rewarded Completed"}));
+        EXPECT_FALSE(facade->isReadyToShowAppOpen);
+        tw().Advance(2.1);
+        EXPECT_TRUE(facade->isReadyToShowAppOpen) << "re-armed 2 s of play after the card";
+        EXPECT_EQ(TopCard(), "");
+    }
+    // An app-open ad was there all along: the next return to the app shows it.
+    tw()->SetApplicationActive(false);
+    tw()->SetApplicationActive(true);
+    tw().Frame();
+    EXPECT_EQ(TopCard(), "Ad_AppOpen");
+}
+
+// Held past the splash timer, the cold-start app-open ad still brings the
+// main scene in once, at its close: the timer did not run under it.
+TEST_F(AdMobProvider, AColdStartAppOpenAdHeldPastTheSplashTimerLoadsTheMainSceneOnce) {
+    ColdStartAdOnTheSplash();
+    ASSERT_EQ(TopCard(), "Ad_AppOpen");
+    const auto loads = tw()->sceneLoadCount();
+    tw().Advance(20);
+    EXPECT_FALSE(world.MainSceneLoaded());
+    EXPECT_FALSE(tw().log().Contains("Next Scene Loaded..."));
+    Press("close");
+    tw().Frames(2);
+    EXPECT_TRUE(world.MainSceneLoaded());
+    tw().Advance(12);
+    EXPECT_EQ(tw()->sceneLoadCount(), loads + 1);
+    EXPECT_EQ(tw().log().Count("Next Scene Loaded..."), 1);
 }
 
 TEST_F(AdMobProvider, AppOpenAdAfterTheTimedSwitchIsKeptAndClearsTheHook) {

@@ -224,6 +224,7 @@ TEST_F(CrossPromotionDisplayTest, TheAdapterMapsTheContractOntoTheEngine) {
     EXPECT_TRUE(adapter->ShowInterstitialAd(count, count, count));
     EXPECT_TRUE(rig.overlay->activeSelf());
     house.OnCrossPromotionInterstitialADClosed();
+    rig.tw().Frame();  // the caller hears of it on the first frame after the interstitial
     EXPECT_EQ(callbacks, 1);
 
     // Every game installed: ready, but nothing to show, so not available.
@@ -236,24 +237,84 @@ class CrossPromotionFacadeTest : public CrossPromotionDisplayTest {
   protected:
     void SetUp() override {
         CrossPromotionDisplayTest::SetUp();
-        sdk::ServicesConfig::Set(
-            {{"crossPromotion", {{"dataUrl", "file:///nonexistent/house.json"}, {"accountName", "A"}}}});
+        Configure(nlohmann::json::object());
     }
     void TearDown() override {
         sdk::ServicesConfig::Set(nlohmann::json::object());
         CrossPromotionDisplayTest::TearDown();
     }
+    // House ads configured, with `extra` keys in their section.
+    static void Configure(const nlohmann::json& extra) {
+        nlohmann::json section = {{"dataUrl", "file:///nonexistent/house.json"}, {"accountName", "A"}};
+        section.update(extra);
+        sdk::ServicesConfig::Set({{"crossPromotion", section}});
+    }
 };
 
-TEST_F(CrossPromotionFacadeTest, TheHouseAdapterJoinsLastAndFillsWhenNoNetworkDoes) {
-    rig.facade->StartCrossPromotion();
-    rig.facade->StartCrossPromotion();
-    const auto providers = rig.facade->AdsProviders();
-    ASSERT_EQ(providers.size(), 2u) << "one house adapter, however often started";
-    EXPECT_EQ(providers[0], &network);
-    EXPECT_NE(dynamic_cast<CrossPromotionAdsProvider*>(providers[1]), nullptr);
-    EXPECT_EQ(house._accountName, "A");
+// By default the house adapter sits on the facade's object for the house-ad
+// engine to find, but takes no part in the routing; "fillWhenNoNetwork" puts
+// it in the list behind the networks.
+TEST(CrossPromotionRouting, TheHouseAdapterIsRoutedOnlyWhenConfiguredToFill) {
+    struct Case {
+        const char* name;
+        nlohmann::json extra;
+        bool routed;
+        const char* errorLine;
+    };
+    const Case cases[] = {
+        {"absent", nlohmann::json::object(), false, nullptr},
+        {"false", {{"fillWhenNoNetwork", false}}, false, nullptr},
+        {"true", {{"fillWhenNoNetwork", true}}, true, nullptr},
+        {"not a boolean",
+         {{"fillWhenNoNetwork", "yes"}},
+         false,
+         "CrossPromotion: services setting crossPromotion.fillWhenNoNetwork is not true or false; off"},
+    };
+    engine::testutil::TestDir dir;
+    engine::Device::SetPersistentDataPath(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HouseRig rig;
+        adstest::FakeAdsProvider network{Network::Admob};
+        rig.facade->AddAdsProvider(&network);
+        nlohmann::json section = {{"dataUrl", "file:///nonexistent/house.json"}, {"accountName", "A"}};
+        section.update(c.extra);
+        sdk::ServicesConfig::Set({{"crossPromotion", section}});
+        rig.facade->StartCrossPromotion();
+        rig.facade->StartCrossPromotion();
+        auto* adapter = rig.facade->gameObject()->GetComponent<CrossPromotionAdsProvider>();
+        ASSERT_NE(adapter, nullptr) << "the house-ad engine looks its adapter up on the facade's object";
+        EXPECT_EQ(rig.house->_accountName, "A") << "the loading chain starts either way";
+        const auto providers = rig.facade->AdsProviders();
+        ASSERT_EQ(providers.size(), c.routed ? 2u : 1u) << "one house adapter at most, however often started";
+        EXPECT_EQ(providers[0], &network);
+        if (c.routed) {
+            EXPECT_EQ(providers[1], adapter);
+        }
+        if (c.errorLine) {
+            EXPECT_TRUE(rig.tw().log().ContainsError(c.errorLine));
+        }
+    }
+    sdk::ServicesConfig::Set(nlohmann::json::object());
+    engine::Device::SetPersistentDataPath(engine::Device::DefaultPersistentDataPath());
+}
 
+TEST_F(CrossPromotionFacadeTest, UnroutedTheHouseInterstitialNeverFillsForTheFacade) {
+    rig.facade->StartCrossPromotion();
+    MakeReady();
+    rig.facade->interstitialNetworkType = Network::Admob;
+    network.interstitialReady = false;
+    rig.facade->ShowInterstitial([this](const std::string& t) { completed.push_back(t); });
+    EXPECT_FALSE(rig.overlay->activeSelf());
+    EXPECT_TRUE(completed.empty());
+    EXPECT_FALSE(rig.facade->CheckInterstitialIsAvailable());
+    rig.facade->ShowBanner();
+    EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf()) << "no house banner through the facade";
+}
+
+TEST_F(CrossPromotionFacadeTest, ConfiguredToFillTheHouseAdapterJoinsLastAndFillsWhenNoNetworkDoes) {
+    Configure({{"fillWhenNoNetwork", true}});
+    rig.facade->StartCrossPromotion();
     MakeReady();
     rig.facade->interstitialNetworkType = Network::Admob;
     network.interstitialReady = true;
@@ -262,10 +323,12 @@ TEST_F(CrossPromotionFacadeTest, TheHouseAdapterJoinsLastAndFillsWhenNoNetworkDo
     EXPECT_FALSE(rig.overlay->activeSelf()) << "the network filled it";
 
     ASSERT_TRUE(house.ShowCrossPromotionBannerAD());
+    network.interstitialReady = false;
     rig.facade->ShowInterstitial([this](const std::string& t) { completed.push_back(t); });
     EXPECT_TRUE(rig.overlay->activeSelf()) << "no network interstitial: the house one";
     EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf()) << "the facade hid every banner";
     house.OnCrossPromotionInterstitialADClosed();
+    rig.tw().Frame();
     EXPECT_EQ(completed, (std::vector<std::string>{"Cross-promotion Interstitial"}));
     EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf()) << "no network banner: the house one is back";
 
@@ -275,9 +338,10 @@ TEST_F(CrossPromotionFacadeTest, TheHouseAdapterJoinsLastAndFillsWhenNoNetworkDo
 }
 
 TEST_F(CrossPromotionFacadeTest, WithoutADataAddressNoHouseAdapterJoins) {
-    sdk::ServicesConfig::Set({{"crossPromotion", {{"accountName", "A"}}}});
+    sdk::ServicesConfig::Set({{"crossPromotion", {{"accountName", "A"}, {"fillWhenNoNetwork", true}}}});
     rig.facade->StartCrossPromotion();
     EXPECT_EQ(rig.facade->AdsProviders().size(), 1u);
+    EXPECT_EQ(rig.facade->gameObject()->GetComponent<CrossPromotionAdsProvider>(), nullptr);
 }
 
 }  // namespace

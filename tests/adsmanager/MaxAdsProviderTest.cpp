@@ -9,6 +9,7 @@
 #include "AdsTestSupport.h"
 #include "adsmanager/Runtime/Ad Adapters/MaxAdsProvider.h"
 #include "engine/device/Device.h"
+#include "engine/device/Network.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/SimNetwork.h"
@@ -256,6 +257,7 @@ TEST_F(MaxAdsProviderTest, CallbacksWaitOnRealTimeNotOnTheGamesTimeScale) {
     ASSERT_TRUE(contract()->ShowRewardedAd(cb.onComplete(), nullptr, nullptr));
     tw().world().clock().timeScale = 0;
     tw().Advance(2.1);  // the countdown
+    Press("Ad_Rewarded", "close");
     ASSERT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad received reward"));
     tw().Advance(1.0);
     EXPECT_EQ(cb.complete, std::vector<std::string>{""});
@@ -294,14 +296,20 @@ TEST_F(MaxAdsProviderTest, ARewardedAdCompletesOnTheRewardAndReloadsWhenDismisse
     Fill(kReward);
     EXPECT_TRUE(provider->CheckRewardIsAvailable());
     Callbacks cb;
+    tw().log().Clear();
     ASSERT_TRUE(contract()->ShowRewardedAd(cb.onComplete(), cb.onSkipped(), cb.onFailed()));
     EXPECT_FALSE(provider->CheckRewardIsAvailable());
-    Settle();
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad displayed"));
     tw().Advance(2.1);
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad received reward"));
+    // The game is suspended under the card: its events wait for the close.
+    EXPECT_FALSE(tw().log().Contains("MAX Applovin: Rewarded ad displayed"));
     Press("Ad_Rewarded", "close");
-    EXPECT_TRUE(tw().log().Contains("MAX Applovin: Rewarded ad dismissed"));
+    std::vector<std::string> lines;
+    for (const auto& line : tw().log().Lines())
+        if (line.text.starts_with("MAX Applovin: Rewarded ad")) lines.push_back(line.text);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "MAX Applovin: Rewarded ad displayed", "MAX Applovin: Rewarded ad revenue paid",
+                  "MAX Applovin: Rewarded ad received reward", "MAX Applovin: Rewarded ad dismissed"}));
     EXPECT_TRUE(Pending(kReward));
     tw().Advance(1.0);
     EXPECT_EQ(cb.complete, std::vector<std::string>{""});
@@ -582,6 +590,37 @@ TEST_F(MaxAdsProviderTest, AfterTheTimedSwitchAnAppOpenAdWaitsForAFocusGainWithT
     EXPECT_TRUE(Pending(kAppOpen));
     tw().Advance(1.05);
     EXPECT_TRUE(ads->isReadyToShowAppOpen);
+}
+
+// The mediation side of the app-open retries: its SDK keeps one load per ad
+// unit and the adapter has no retry of its own, so returns to the app while
+// a load is pending start nothing, and a failed load is not retried.
+TEST_F(MaxAdsProviderTest, FocusGainsWhileAnAppOpenLoadIsPendingStartNothing) {
+    Start({{"appOpenNetworkType", "Applovin"}});
+    ads->isSceneSwitchedForAppOpen = true;
+    auto loads = [&] {
+        return std::count(net->requestedUnits().begin(), net->requestedUnits().end(), kAppOpen);
+    };
+    ASSERT_TRUE(Pending(kAppOpen));
+    for (int i = 0; i < 5; ++i) {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+        tw().Advance(4);
+    }
+    EXPECT_EQ(loads(), 1);
+    Fail(kAppOpen);
+    tw().Advance(60);
+    EXPECT_EQ(loads(), 1) << "no retry chain";
+    // The next return asks once more, offline as well.
+    engine::Network::SetOverride(engine::Network::Reachability::NotReachable);
+    for (int i = 0; i < 3; ++i) {
+        tw()->SetApplicationActive(false);
+        tw()->SetApplicationActive(true);
+        tw().Advance(4);
+    }
+    engine::Network::SetOverride(engine::Network::Reachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(loads(), 4) << "one load per return, each failing before the next";
+    EXPECT_FALSE(Pending(kAppOpen));
 }
 
 TEST_F(MaxAdsProviderTest, AFullScreenAdClosingGivesFocusBackWithoutAnAppOpenAd) {

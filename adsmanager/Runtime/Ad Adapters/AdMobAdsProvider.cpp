@@ -68,28 +68,29 @@ void AdMobAdsProvider::Initialize() {
     pa::ConsentRequestParameters request;
     request.TagForUnderAgeOfConsent = false;
     engine::Ref<AdMobAdsProvider> self(this);
-    pa::ConsentInformation::Update(request, [self](std::shared_ptr<pa::FormError> error) {
-        if (self) self->OnConsentInfoUpdated(std::move(error));
+    pa::ConsentInformation::Update(request, [self](const std::shared_ptr<pa::FormError>& error) {
+        if (self) self->OnConsentInfoUpdated(error);
     });
 }
 
-void AdMobAdsProvider::OnConsentInfoUpdated(std::shared_ptr<pa::FormError> consentError) {
+void AdMobAdsProvider::OnConsentInfoUpdated(const std::shared_ptr<pa::FormError>& consentError) {
     if (consentError) {
         Log::Error("Error from OnConsentInfoUpdated Method start : " + consentError->Message);
         Invoke("InitializeAds", 3);
         return;
     }
     engine::Ref<AdMobAdsProvider> self(this);
-    pa::ConsentForm::LoadAndShowConsentFormIfRequired([self](std::shared_ptr<pa::FormError> formError) {
-        if (!self) return;
-        if (formError) {
-            Log::Error("Error From Load and Show Form Method: " + formError->Message);
-            self->Invoke("InitializeAds", 3);
-            return;
-        }
-        // Without permission nothing more happens in this run.
-        if (pa::ConsentInformation::CanRequestAds()) self->InitializeAds();
-    });
+    pa::ConsentForm::LoadAndShowConsentFormIfRequired(
+        [self](const std::shared_ptr<pa::FormError>& formError) {
+            if (!self) return;
+            if (formError) {
+                Log::Error("Error From Load and Show Form Method: " + formError->Message);
+                self->Invoke("InitializeAds", 3);
+                return;
+            }
+            // Without permission nothing more happens in this run.
+            if (pa::ConsentInformation::CanRequestAds()) self->InitializeAds();
+        });
 }
 
 void AdMobAdsProvider::InitializeAds() {
@@ -101,12 +102,12 @@ void AdMobAdsProvider::InitializeAds() {
     pa::MobileAds::SetRequestConfiguration(pa::RequestConfiguration{});
     Log::Info("Google Mobile Ads Initializing.");
     engine::Ref<AdMobAdsProvider> self(this);
-    pa::MobileAds::Initialize([self](std::shared_ptr<pa::InitializationStatus> status) {
-        if (self) self->OnInitializationComplete(std::move(status));
+    pa::MobileAds::Initialize([self](const std::shared_ptr<pa::InitializationStatus>& status) {
+        if (self) self->OnInitializationComplete(status);
     });
 }
 
-void AdMobAdsProvider::OnInitializationComplete(std::shared_ptr<pa::InitializationStatus> status) {
+void AdMobAdsProvider::OnInitializationComplete(const std::shared_ptr<pa::InitializationStatus>& status) {
     if (!status) {
         Log::Error("Google Mobile Ads initialization failed.");
         return;
@@ -386,8 +387,8 @@ void AdMobAdsProvider::LoadInterstitialOf(Kind kind) {
     engine::Ref<AdMobAdsProvider> self(this);
     pa::InterstitialAd::Load(
         id, CreateAdRequest(),
-        [self, kind](std::shared_ptr<pa::InterstitialAd> ad, std::shared_ptr<pa::LoadAdError> e) {
-            if (self) self->OnFullScreenLoaded(kind, std::move(ad), std::move(e));
+        [self, kind](std::shared_ptr<pa::InterstitialAd> ad, const std::shared_ptr<pa::LoadAdError>& e) {
+            if (self) self->OnFullScreenLoaded(kind, std::move(ad), e);
         });
 }
 
@@ -411,14 +412,22 @@ void AdMobAdsProvider::LoadRewardedAD() {
     const std::string id =
         ads.enableAdmobTestAds ? std::string(kTestRewardedId) : ads.admobRewardedID.at(_rewardTierIndex);
     engine::Ref<AdMobAdsProvider> self(this);
-    pa::RewardedAd::Load(id, CreateAdRequest(),
-                         [self](std::shared_ptr<pa::RewardedAd> ad, std::shared_ptr<pa::LoadAdError> e) {
-                             if (self) self->OnFullScreenLoaded(Kind::Rewarded, std::move(ad), std::move(e));
-                         });
+    pa::RewardedAd::Load(
+        id, CreateAdRequest(),
+        [self](std::shared_ptr<pa::RewardedAd> ad, const std::shared_ptr<pa::LoadAdError>& e) {
+            if (self) self->OnFullScreenLoaded(Kind::Rewarded, std::move(ad), e);
+        });
+}
+
+bool AdMobAdsProvider::AppOpenLoadPending() const {
+    return _appOpenLoadInFlight || IsInvoking("LoadAppOpenAD");
 }
 
 void AdMobAdsProvider::LoadAppOpenAD() {
     if (!CheckAppOpenToShow()) return;
+    // One load or retry chain at a time: without fill, every return to the
+    // app would otherwise start one more chain that retries without end.
+    if (AppOpenLoadPending()) return;
     if (_appOpenAd) {
         _appOpenAd->Destroy();
         _appOpenAd.reset();
@@ -434,9 +443,12 @@ void AdMobAdsProvider::LoadAppOpenAD() {
     const std::string id =
         ads.enableAdmobTestAds ? std::string(kTestAppOpenId) : ads.admobAppOpenID.at(_appOpenTierIndex);
     engine::Ref<AdMobAdsProvider> self(this);
+    _appOpenLoadInFlight = true;
     pa::AppOpenAd::Load(id, CreateAdRequest(),
-                        [self](std::shared_ptr<pa::AppOpenAd> ad, std::shared_ptr<pa::LoadAdError> e) {
-                            if (self) self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), std::move(e));
+                        [self](std::shared_ptr<pa::AppOpenAd> ad, const std::shared_ptr<pa::LoadAdError>& e) {
+                            if (!self) return;
+                            self->_appOpenLoadInFlight = false;
+                            self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), e);
                         });
 }
 
@@ -465,7 +477,7 @@ const FormatLines& LinesOf(int kind) {
 
 template <class Ad>
 void AdMobAdsProvider::OnFullScreenLoaded(Kind kind, std::shared_ptr<Ad> ad,
-                                          std::shared_ptr<pa::LoadAdError> error) {
+                                          const std::shared_ptr<pa::LoadAdError>& error) {
     const FormatLines& lines = LinesOf(static_cast<int>(kind));
     if (error) {
         Log::Error(lines.loadError + error->ToString());

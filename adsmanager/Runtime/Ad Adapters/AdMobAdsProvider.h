@@ -17,6 +17,8 @@
 // - Retries and re-arming are delayed calls by name on scaled game time; SDK
 //   events arrive on the main thread (set before the SDK starts).
 // - Each caller callback fires at most once.
+// - At most one app-open load or retry is pending: a focus gain meanwhile
+//   logs "App open ad is not ready yet." and starts nothing.
 #pragma once
 
 #include <cstdint>
@@ -98,9 +100,9 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     AdsManager& Ads() const;
 
     // --- start-up
-    void OnConsentInfoUpdated(std::shared_ptr<sdk::primaryads::FormError> consentError);
+    void OnConsentInfoUpdated(const std::shared_ptr<sdk::primaryads::FormError>& consentError);
     void InitializeAds();
-    void OnInitializationComplete(std::shared_ptr<sdk::primaryads::InitializationStatus> status);
+    void OnInitializationComplete(const std::shared_ptr<sdk::primaryads::InitializationStatus>& status);
     sdk::primaryads::AdRequest CreateAdRequest() const { return {}; }
 
     // --- banner and medium rectangle
@@ -111,6 +113,8 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
 
     // --- full-screen formats
     void LoadStaticInterstitialAD();
+    // An app-open load is on its way or a retry of one is scheduled.
+    bool AppOpenLoadPending() const;
     void ShowAppOpenAD();
     void EnableAppOpenCheck();
     bool CheckInterstitialToShow() const;
@@ -125,7 +129,7 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     // Load completions, told by format.
     template <class Ad>
     void OnFullScreenLoaded(Kind kind, std::shared_ptr<Ad> ad,
-                            std::shared_ptr<sdk::primaryads::LoadAdError> error);
+                            const std::shared_ptr<sdk::primaryads::LoadAdError>& error);
     void RetryFullScreenLoad(Kind kind, bool unexpected);
     // Clears the three interstitial callbacks, then calls the on-complete or the on-failed one.
     void FireInterstitialCallback(bool complete, const std::string& text);
@@ -152,4 +156,5 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     bool _isBannerLoaded = false;
     bool _rectBannerLoaded = false;
     bool _isInitialized = false;
+    bool _appOpenLoadInFlight = false;
 };

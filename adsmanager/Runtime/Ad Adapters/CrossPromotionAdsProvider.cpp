@@ -3,6 +3,8 @@
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/World.h"
 
 void CrossPromotionAdsProvider::Initialize() {
     CrossPromotionManager::Instance->Initialize();
@@ -15,8 +17,27 @@ bool CrossPromotionAdsProvider::ShowBannerAd(AdCallback, AdCallback, AdCallback)
 bool CrossPromotionAdsProvider::ShowInterstitialAd(AdCallback onCompleteCallBack,
                                                    AdCallback onSkippedCallBack,
                                                    AdCallback onFailedCallBack) {
-    return CrossPromotionManager::Instance->ShowCrossPromotionInterstitialAD(
-        std::move(onCompleteCallBack), std::move(onSkippedCallBack), std::move(onFailedCallBack));
+    CrossPromotionManager& house = *CrossPromotionManager::Instance;
+    // The suspension lives in the callbacks the engine keeps: it ends when
+    // they fire or are dropped (a click, a close, a newer show replacing them).
+    auto suspension = std::make_shared<engine::World::Suspension>();
+    auto queue = world().mainQueue();
+    auto afterwards = [suspension, queue](AdCallback callback) -> AdCallback {
+        return [suspension, queue, callback = std::move(callback)](const std::string& text) {
+            suspension->Release();
+            if (callback)
+                queue->Post([callback, text] {
+                    engine::World::Guard("house interstitial callback", [&] { callback(text); });
+                });
+        };
+    };
+    const bool shown = house.ShowCrossPromotionInterstitialAD(afterwards(std::move(onCompleteCallBack)),
+                                                              afterwards(std::move(onSkippedCallBack)),
+                                                              afterwards(std::move(onFailedCallBack)));
+    if (shown && house.interstitialADGameObject)
+        *suspension =
+            world().Suspend(house.interstitialADGameObject->name, house.interstitialADGameObject.Get());
+    return shown;
 }
 
 bool CrossPromotionAdsProvider::ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) {

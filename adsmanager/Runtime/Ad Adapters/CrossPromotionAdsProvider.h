@@ -1,7 +1,13 @@
 // The house-ad engine's adapter for the ads facade. It belongs to no
 // network: it forwards to CrossPromotionManager::Instance, which must be
-// live for every operation that forwards. It joins the facade's list last,
-// so a house ad fills only when no network adapter answers first.
+// live for every operation that forwards. It sits on the facade's object;
+// only when the house ads are configured to fill does it join the facade's
+// list, last, so a house ad fills only when no network adapter answers first.
+//
+// A house interstitial shown through it covers the game as a network's
+// full-screen ad does: the world is suspended (its own widgets still take
+// the pointer) until the interstitial is clicked or closed, and the caller's
+// on-complete callback runs on the first frame after it.
 #pragma once
 
 #include "adsmanager/Runtime/IAdsProvider.h"

@@ -124,6 +124,13 @@ CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() 
     };
     seconds("pictureRetrySeconds", s.pictureRetrySeconds, true);
     seconds("dataTimeoutSeconds", s.dataTimeoutSeconds, false);
+    if (auto it = section.find("fillWhenNoNetwork"); it != section.end()) {
+        if (it->is_boolean())
+            s.fillWhenNoNetwork = it->get<bool>();
+        else
+            engine::Log::Error(std::string(kPrefix) +
+                               "services setting crossPromotion.fillWhenNoNetwork is not true or false; off");
+    }
     if (auto it = section.find("installedPackages"); it != section.end()) {
         if (it->is_array()) {
             for (const auto& id : *it)
@@ -423,7 +430,7 @@ engine::Routine CrossPromotionManager::LoadImageFromServer(const Chain& chain) {
         if (chain.banner) ApplyBannerHandOver();
         co_return;
     }
-    const Entry entry = entries[static_cast<size_t>(counter)];
+    const Entry& entry = entries[static_cast<size_t>(counter)];
     if (Skipped(entry.bundleID)) {
         ++counter;
         StartCoroutine(LoadImageFromServer(chain));

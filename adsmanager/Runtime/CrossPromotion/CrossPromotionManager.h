@@ -40,8 +40,8 @@ class CrossPromotionManager : public engine::Component {
     using AdCallback = IAdsProvider::AdCallback;
 
     // Largest data file and picture accepted, from the server or the cache.
-    static constexpr size_t kDefaultMaxDataBytes = 256 * 1024;
-    static constexpr size_t kDefaultMaxPictureBytes = 4 * 1024 * 1024;
+    static constexpr size_t kDefaultMaxDataBytes = size_t{256} * 1024;
+    static constexpr size_t kDefaultMaxPictureBytes = size_t{4} * 1024 * 1024;
     static constexpr int kMaxDataFileTries = 10;
     // The data-file request's time limit. The engine waits for the answer
     // without limit, but a request that never ends would stall the house ads
@@ -64,6 +64,10 @@ class CrossPromotionManager : public engine::Component {
         double dataTimeoutSeconds = kDefaultDataTimeoutSeconds;
         // Seconds between tries of a picture download that failed.
         double pictureRetrySeconds = 2.0;
+        // The house adapter joins the facade's routing behind the networks:
+        // a house interstitial (or banner) fills when no network can. Off by
+        // default, where the facade routes to the network adapters alone.
+        bool fillWhenNoNetwork = false;
 
         // Logs and skips values of the wrong type.
         static Settings FromServices();

@@ -11,6 +11,8 @@ namespace engine {
 
 namespace {
 Uint8 ToByte(float v) {
+    // Clamped to [0, 255] first, where adding a half and truncating rounds to the nearest byte.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/SdlStretchCache.h"
 
+#include <cstddef>
+
 #include "engine/backend/sdl/SoftwareBlend.h"
 
 namespace engine {
@@ -25,7 +27,8 @@ SDL_Surface* SdlStretchCache::Get(const Texture& texture, RectInt source, int w,
     }
     for (int y = 0; y < texture.height(); ++y) {
         const uint8_t* in = texture.PixelAt(0, y);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(whole->pixels) + y * whole->pitch);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(whole->pixels) +
+                                                static_cast<ptrdiff_t>(y) * whole->pitch);
         for (int x = 0; x < texture.width(); ++x, in += 4) out[x] = RgbaToArgb(in);
     }
     SDL_Rect from{source.x, source.y, source.w, source.h};

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/SdlTextureCache.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -34,9 +35,12 @@ SdlTextureCache::Properties ConvertRows(const uint8_t* src, int srcStride, uint3
         int x = 0;
         for (; x + 4 <= w; x += 4) {
             Quad v;
-            std::memcpy(&v, in + 4 * x, sizeof v);
+            std::memcpy(&v, in + static_cast<ptrdiff_t>(4 * x), sizeof v);
             if constexpr (std::endian::native != std::endian::little)
-                v = Quad{Word(in + 4 * x), Word(in + 4 * x + 4), Word(in + 4 * x + 8), Word(in + 4 * x + 12)};
+                v = Quad{Word(in + static_cast<ptrdiff_t>(4 * x)),
+                         Word(in + static_cast<ptrdiff_t>(4 * x) + 4),
+                         Word(in + static_cast<ptrdiff_t>(4 * x) + 8),
+                         Word(in + static_cast<ptrdiff_t>(4 * x) + 12)};
             alphaAnd &= v;
             differ |= v ^ firstQuad;
             if constexpr (Write) {
@@ -45,7 +49,7 @@ SdlTextureCache::Properties ConvertRows(const uint8_t* src, int srcStride, uint3
             }
         }
         for (; x < w; ++x) {
-            const uint32_t v = Word(in + 4 * x);
+            const uint32_t v = Word(in + static_cast<ptrdiff_t>(4 * x));
             alphaTail &= v;
             differTail |= v ^ firstWord;
             if constexpr (Write) out[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SoftwareBlend.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -64,7 +65,7 @@ void BlendRow(const void* source, uint32_t* dst, int w) {
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = 0;
     for (; x + 4 <= w; x += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<ptrdiff_t>(x * 4)));
         if constexpr (kRgba) s = ToArgb(s);
         const __m128i alpha = _mm_and_si128(s, alphaBits);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
@@ -84,7 +85,7 @@ void BlendRow(const void* source, uint32_t* dst, int w) {
                              _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(solid, s)));
         _mm_storeu_si128(out, mixed);
     }
-    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
+    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + static_cast<ptrdiff_t>(x * 4)), dst[x]);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const void* source, uint32_t* 
                                              11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15);
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 4));
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + static_cast<ptrdiff_t>(x * 4)));
         if constexpr (kRgba) s = _mm256_shuffle_epi8(s, swapRb);
         auto* out = reinterpret_cast<__m256i*>(dst + x);
         if (_mm256_testz_si256(s, alphaBits)) continue;  // all see-through
@@ -138,7 +139,7 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const void* source, uint32_t* 
         mixed = _mm256_blendv_epi8(mixed, s, _mm256_cmpeq_epi32(alpha, alphaBits));
         _mm256_storeu_si256(out, mixed);
     }
-    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
+    for (; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + static_cast<ptrdiff_t>(x * 4)), dst[x]);
 }
 
 bool HasAvx2() {
@@ -157,7 +158,7 @@ namespace {
 template <bool kRgba>
 void BlendRowPortable(const void* source, uint32_t* dst, int w) {
     const auto* src = static_cast<const uint8_t*>(source);
-    for (int x = 0; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + x * 4), dst[x]);
+    for (int x = 0; x < w; ++x) dst[x] = BlendPixel(Word<kRgba>(src + static_cast<ptrdiff_t>(x * 4)), dst[x]);
 }
 
 using BlendRowFn = void (*)(const void*, uint32_t*, int);
@@ -201,6 +202,7 @@ void BlendBlock(const uint8_t* src, int srcStride, uint32_t* dst, int dstStride,
 
 bool BlendPathAvailable(BlendPath path) {
     switch (path) {
+        // NOLINTNEXTLINE(bugprone-branch-clone): Sse2's branch differs from Portable's in builds without SSE2
         case BlendPath::Portable:
             return true;
         case BlendPath::Sse2:

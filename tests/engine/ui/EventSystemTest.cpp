@@ -101,6 +101,42 @@ TEST(EventSystem, TopmostWidgetTakesThePress) {
     EXPECT_EQ(high.count, 1);
 }
 
+// Suspended under an SDK's own view the game's widgets hear nothing; under a
+// view made of game objects (the house interstitial) only its widgets do,
+// even where a game button lies on top of it.
+TEST(EventSystem, WhileSuspendedOnlyTheCoveringViewsWidgetsTakeThePointer) {
+    TestWorld tw;
+    auto* game = uitest::MakeCanvas(tw.world(), 200, "Game");
+    auto* view = uitest::MakeCanvas(tw.world(), 100, "View");
+    Clicks gameClicks, viewClicks;
+    gameClicks.Watch(MakeButton(tw, game, "Play", {100, 100}, {80, 40})->GetComponent<Button>());
+    viewClicks.Watch(MakeButton(tw, view, "Close", {100, 100}, {80, 40})->GetComponent<Button>());
+    auto* held = MakeButton(tw, game, "Held", {300, 300}, {80, 40})->GetComponent<Button>();
+    Clicks heldClicks;
+    heldClicks.Watch(held);
+    tw.PointerDown({300, 300});
+    tw.Frame();
+    ASSERT_TRUE(held->pressed());
+    {
+        engine::World::Suspension card = tw->Suspend("card");
+        tw.Frame();
+        EXPECT_FALSE(held->pressed()) << "a press that began before lets go";
+        tw.PointerUp({300, 300});
+        tw.Frame();
+        tw.Tap({100, 100});
+        EXPECT_EQ(gameClicks.count + viewClicks.count + heldClicks.count, 0);
+    }
+    {
+        engine::World::Suspension house = tw->Suspend("house", view);
+        tw.Tap({100, 100});
+        EXPECT_EQ(viewClicks.count, 1);
+        EXPECT_EQ(gameClicks.count, 0);
+    }
+    tw.Frame();
+    tw.Tap({100, 100});
+    EXPECT_EQ(gameClicks.count, 1) << "the game's topmost button again";
+}
+
 TEST(EventSystem, PointerOverUiSeesOnlyActiveRaycastTargets) {
     TestWorld tw;
     auto* canvas = uitest::MakeCanvas(tw.world());

@@ -88,10 +88,13 @@ TEST_F(AdSimTest, InterstitialShowsOnceWithEventsInOrderAndFocusGoesAndComesBack
     tw.Frame();
     EXPECT_EQ(focus, (std::vector<std::string>{"blur", "pause"}));
     EXPECT_FALSE(tw->hasFocus());
+    EXPECT_TRUE(tw->suspended()) << "the game stands still under the card";
     EXPECT_EQ(engine::Overlay::Of(tw.world()).TopCapturing(), ad->view());
     EXPECT_EQ(ad->view()->name, "Ad_Interstitial");
     Press(ad->view(), "click");
+    EXPECT_TRUE(events.empty()) << "what the card raises waits for it to go";
     Press(ad->view(), "close");
+    EXPECT_FALSE(tw->suspended());
     tw.Frame();
     EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "paid USD", "clicked", "closed"}));
     EXPECT_EQ(focus, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));

@@ -199,6 +199,8 @@ TEST_F(MaxSdkTest, OnlyOneFullScreenAdIsUpAtATime) {
     MaxSdk::ShowInterstitial("i");
     MaxSdk::ShowAppOpenAd("a");
     tw->Frames(2);
+    EXPECT_TRUE(failed.empty()) << "the game hears of it once the interstitial is gone";
+    Press("Ad_Interstitial", "close");
     EXPECT_EQ(failed, std::vector<ErrorCode>{ErrorCode::FullscreenAdAlreadyShowing});
     EXPECT_TRUE(MaxSdk::IsAppOpenAdReady("a"));
 }

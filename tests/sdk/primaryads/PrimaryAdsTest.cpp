@@ -170,6 +170,7 @@ TEST_F(PrimaryAds, ConsentFormShowsOnceAndItsAnswerHoldsInLaterRuns) {
     pa::ConsentForm::LoadAndShowConsentFormIfRequired(note);
     tw->Frame();
     EXPECT_EQ(TopView(), "ConsentForm");
+    EXPECT_FALSE(tw->world().suspended()) << "a form is no full-screen ad: the game runs on";
     tw->Advance(5);
     EXPECT_EQ(answers.size(), 1u);  // the form waits for the player
     Press("consent");
