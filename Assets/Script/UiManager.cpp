@@ -109,6 +109,8 @@ void UiManager::OnLevelCompleteNextPressed() {
 void UiManager::OnContinueButtonClick() {
     newToolsUnlock->SetActive(false);
     levelComplete->SetActive(true);
+    // The tool's panel had the unlock sound; the level's success comes with its screen.
+    GameSfxController::Instance->SuccessSound();
 }
 
 void UiManager::OnSettingPressed() {
@@ -138,8 +140,10 @@ void UiManager::ShowLevelComplete(const Level& levelData) {
 
     if (levelData.newToolUnlockCheck) {
         ShowNewToolsUnlock(levelData.toolUnlockSprite, levelData.toolUnlockName);
+        GameSfxController::Instance->UnlockSound();
         return;
     }
+    GameSfxController::Instance->SuccessSound();
     if (levelData.isNewLevelComplete) {
         levelCompleteNew->SetActive(true);
         for (size_t i = 0; i < levelCompleteNewIcons.size(); ++i) {

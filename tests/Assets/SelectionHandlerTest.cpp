@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -180,6 +181,43 @@ TEST_F(SelectionScene, TheLastChoiceDecidesTheLevelCompletePicture) {
     EarnReward();
     EXPECT_EQ(chosen(), "none");
     EXPECT_TRUE(ui->showPremiumIcon);
+}
+
+// Every tap clicks; a choice adds the pick, an earned reward the unlock
+// instead; with the sound off the same taps make no sound at all.
+TEST_F(SelectionScene, AChoicePicksAnEarnedRewardUnlocks) {
+    using activity_test::kClick;
+    using activity_test::kPick;
+    using activity_test::kUnlock;
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        w.audio->Clear();
+        GameSfxController::Instance->ChangeGameSoundState(soundOn ? GameSfxController::GameSfxState::UnPause
+                                                                  : GameSfxController::GameSfxState::Pause);
+        Step step = AddStep({Type::SimpleItem, Type::RewardItem}, false, soundOn ? "a" : "b");
+        struct Moment {
+            const char* what;
+            std::function<void()> act;
+            int clicks, picks, unlocks;
+        };
+        const std::vector<Moment> moments = {
+            {"free item tapped", [&] { Tap(0); }, 1, 1, 0},
+            {"reward item tapped, its ad shown", [&] { Tap(1); }, 2, 1, 0},
+            {"reward earned", [&] { EarnReward(); }, 2, 1, 1},
+            {"claimed reward item tapped again", [&] { Tap(1); }, 3, 2, 1},
+        };
+        for (const Moment& m : moments) {
+            m.act();
+            const int on = soundOn ? 1 : 0;
+            EXPECT_EQ(w.Plays(kClick), m.clicks * on) << m.what;
+            EXPECT_EQ(w.Plays(kPick), m.picks * on) << m.what;
+            EXPECT_EQ(w.Plays(kUnlock), m.unlocks * on) << m.what;
+        }
+        EXPECT_EQ(Shown(step), soundOn ? "objecta1" : "objectb1");
+        if (!soundOn) {
+            EXPECT_TRUE(w.audio->voices().empty());
+        }
+    }
 }
 
 TEST_F(SelectionScene, OneEarnedRewardFreesEveryRewardItemOfTheStep) {
