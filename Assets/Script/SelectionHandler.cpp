@@ -84,5 +84,6 @@ void SelectionHandler::ChooseEntry(size_t index) {
     const std::shared_ptr<engine::Sprite>& picture = selection.selection[index].objectIcon;
     selectionRenderer->sprite = picture;
     _selectedSprite = picture;
+    UiManager::Instance->chosenLevelCompleteSprite = selection.selection[index].levelCompleteIcon;
     UiManager::Instance->ShowNextButton();
 }

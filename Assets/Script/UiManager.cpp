@@ -133,8 +133,10 @@ void UiManager::ShowLevelComplete(const Level& levelData) {
     if (_nextAd != 0 && static_cast<int64_t>(_nextAdCounter) % std::llabs(static_cast<int64_t>(_nextAd)) == 0)
         AdsManager::Instance->ShowInterstitial();
 
-    levelCompleteIcon->sprite =
-        showPremiumIcon ? levelData.premiumLevelCompleteSprite : levelData.levelCompleteSprite;
+    levelCompleteIcon->sprite = chosenLevelCompleteSprite ? chosenLevelCompleteSprite
+                                : showPremiumIcon         ? levelData.premiumLevelCompleteSprite
+                                                          : levelData.levelCompleteSprite;
+    chosenLevelCompleteSprite.reset();
 
     if (levelData.newToolUnlockCheck) {
         ShowNewToolsUnlock(levelData.toolUnlockSprite, levelData.toolUnlockName);

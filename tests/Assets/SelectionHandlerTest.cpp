@@ -161,6 +161,28 @@ TEST_F(SelectionScene, FreeItemIsChosenAtOnceRewardItemWaitsForTheReward) {
     EXPECT_TRUE(NextShown());
 }
 
+// The level-complete picture follows the last choice: an item that names
+// one hands it to the screens, an item without one takes the last one back
+// (the premium rule decides then).
+TEST_F(SelectionScene, TheLastChoiceDecidesTheLevelCompletePicture) {
+    Step step = AddStep({Type::SimpleItem, Type::SimpleItem, Type::RewardItem}, true);
+    step.handler->selection.selection[0].levelCompleteIcon = MakeSprite("done0");
+    step.handler->selection.selection[1].levelCompleteIcon = MakeSprite("done1");
+    auto chosen = [&] {
+        return ui->chosenLevelCompleteSprite ? ui->chosenLevelCompleteSprite->name() : std::string("none");
+    };
+    EXPECT_EQ(chosen(), "none");
+    Tap(1);
+    EXPECT_EQ(chosen(), "done1");
+    Tap(0);
+    EXPECT_EQ(chosen(), "done0");
+    Tap(2);
+    EXPECT_EQ(chosen(), "done0") << "nothing is chosen before the reward";
+    EarnReward();
+    EXPECT_EQ(chosen(), "none");
+    EXPECT_TRUE(ui->showPremiumIcon);
+}
+
 // Every tap clicks; a choice adds the pick, an earned reward the unlock
 // instead; with the sound off the same taps make no sound at all.
 TEST_F(SelectionScene, AChoicePicksAnEarnedRewardUnlocks) {
