@@ -11,14 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Assets/Script/DirtItems.h"
 #include "Assets/Script/DragController.h"
@@ -40,6 +37,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "gamesetting/Runtime/GameSfxController.h"
+#include "tests/LevelList.h"
 #include "tests/app/BuildFixture.h"
 
 namespace {
@@ -384,13 +382,6 @@ class Player {
     std::map<const engine::ErasableSprite*, int> _visits;
 };
 
-int ShippedLevelCount() {
-    std::ifstream in(std::string(SCRUB_CONTENT_DIR) + "/levels/LevelData.json");
-    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded()) return 0;
-    return static_cast<int>(data["fields"]["levels"].size());
-}
-
 class PlayByHand : public ::testing::TestWithParam<int> {};
 
 TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
@@ -411,7 +402,7 @@ TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
     engine::PlayerPrefs::DeleteAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, ShippedLevelCount()),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, scrubtest::ShippedLevelCount()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param + 1);
                          });
