@@ -100,6 +100,25 @@ class GameScene {
     }
 };
 
+// Where a tap item's collider can be: where it is authored, and for an item
+// that walks, at every point of its path (it must be reachable all the way).
+std::vector<engine::Bounds> TapPlaces(engine::GameObject* item) {
+    auto* collider = item->GetComponent<engine::Collider2D>();
+    if (!collider) return {};
+    std::vector<engine::Bounds> places{collider->bounds()};
+    if (auto* mover = item->GetComponent<MovingDirt>()) {
+        engine::Vec3& local = item->transform.localPosition;
+        const engine::Vec3 authored = local;
+        for (const engine::Vec2& point : mover->path) {
+            local.x = point.x;
+            local.y = point.y;
+            places.push_back(collider->bounds());
+        }
+        local = authored;
+    }
+    return places;
+}
+
 // What a player needs to see or touch as the level starts (hidden steps
 // included, at the places they come up).
 std::vector<Piece> NeededPieces(engine::GameObject* root) {
@@ -117,33 +136,19 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
             sprite("hint", hint->indication.Get());
             continue;
         }
-        // A tap hint is moved to each target in turn.
+        // A tap hint is moved to each target in turn, and walks along with a moving one.
         for (auto& target : hint->tapTargets) {
-            auto* collider = target ? target->GetComponent<engine::Collider2D>() : nullptr;
-            if (!collider) continue;
-            engine::Bounds at = hand->bounds();
-            at.center = collider->bounds().center + hint->tapHintOffset;
-            out.push_back({"tap hint at " + target->gameObject()->Path(), ToScreen(at)});
+            if (!target) continue;
+            for (const engine::Bounds& place : TapPlaces(target->gameObject())) {
+                engine::Bounds at = hand->bounds();
+                at.center = place.center + hint->tapHintOffset;
+                out.push_back({"tap hint at " + target->gameObject()->Path(), ToScreen(at)});
+            }
         }
     }
     for (auto* tap : root->GetComponentsInChildren<MouseDown>(true))
-        if (auto* c = tap->GetComponent<engine::Collider2D>())
-            out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(c->bounds())});
-    // A moving item must be reachable wherever it walks: its collider at every point of its path.
-    for (auto* mover : root->GetComponentsInChildren<MovingDirt>(true)) {
-        auto* c = mover->GetComponent<engine::Collider2D>();
-        if (!c) continue;
-        engine::Vec3& local = mover->gameObject()->transform.localPosition;
-        const engine::Vec3 authored = local;
-        for (size_t i = 0; i < mover->path.size(); ++i) {
-            local.x = mover->path[i].x;
-            local.y = mover->path[i].y;
-            out.push_back(
-                {"moving tap target " + mover->gameObject()->Path() + " at path point " + std::to_string(i),
-                 ToScreen(c->bounds())});
-        }
-        local = authored;
-    }
+        for (const engine::Bounds& place : TapPlaces(tap->gameObject()))
+            out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(place)});
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target)
