@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Assets/Script/CompletionCheck.h"
+#include "Assets/Script/DirtItems.h"
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/LevelData.h"
+#include "Assets/Script/MaskingController.h"
+#include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
@@ -160,7 +164,8 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
 }
 
 // The props a choice is made over: the pictures that stay in the scene
-// (not tools, hints or things tapped or pushed away; a ground or backdrop
+// (not tools, hints, things tapped or pushed away, or a step switched off
+// before the choice; a ground or backdrop
 // drawn on a layer or at an order below 0 may lie under the button) and each choice's
 // picture where it appears.
 std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
@@ -172,6 +177,26 @@ std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target) gone.push_back(target->gameObject());
+    // A step that is shown at the start and switched by a step's end is switched off: the
+    // plain dirt picture of a tap step, say, is gone before the choice comes up.
+    std::vector<std::string> switches;
+    auto collect = [&](const engine::Event& e) {
+        for (const std::string& label : e.PersistentLabels())
+            if (label.rfind("GameObject.SetActive on ", 0) == 0) switches.push_back(label);
+    };
+    for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
+        collect(c->activityCompleted);
+    for (auto* c : root->GetComponentsInChildren<MaskingController>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<TriggerObjectChecker>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<DirtItems>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<CompletionCheck>(true)) collect(c->onComplete);
+    std::vector<engine::GameObject*> nodes{root};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        for (engine::GameObject* child : nodes[i]->transform.children()) nodes.push_back(child);
+        if (nodes[i] != root && nodes[i]->activeSelf() &&
+            std::count(switches.begin(), switches.end(), "GameObject.SetActive on " + nodes[i]->Path()) > 0)
+            gone.push_back(nodes[i]);
+    }
     auto isGone = [&](const engine::GameObject* g) {
         for (; g; g = g->transform.parent())
             if (std::find(gone.begin(), gone.end(), g) != gone.end()) return true;
