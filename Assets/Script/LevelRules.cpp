@@ -1,6 +1,7 @@
 #include "Assets/Script/LevelRules.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Assets/Script/CompletionCheck.h"
 #include "Assets/Script/DirtItems.h"
@@ -10,9 +11,11 @@
 #include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/SelectionHandler.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "engine/core/GameObject.h"
 #include "engine/erase/ErasableSprite.h"
+#include "engine/physics/Collider2D.h"
 
 namespace LevelRules {
 
@@ -85,6 +88,21 @@ std::vector<std::string> Check(engine::GameObject* root, const Level& level) {
         if (!tap || Count(tap->mouseDown.PersistentLabels(), On("DirtItems.MouseDown", c)) != 1)
             problem(c->gameObject(),
                     "a dirt item needs a MouseDown whose press reaches DirtItems.MouseDown once");
+    }
+    for (auto* c : root->GetComponentsInChildren<ToolChoice>(true)) {
+        collect(c->onChosen);
+        if (c->options.size() < 2) problem(c->gameObject(), "a tool choice offers fewer than two tools");
+        for (size_t i = 0; i < c->options.size(); ++i) {
+            const ToolOption& option = c->options[i];
+            collect(option.onChosen);
+            if (!option.tool) {
+                problem(c->gameObject(), "option " + std::to_string(i) + " names no DragController tool");
+                continue;
+            }
+            if (!option.tool->GetComponent<MouseDown>() || !option.tool->GetComponent<engine::Collider2D>())
+                problem(option.tool->gameObject(),
+                        "a tool to choose from needs a MouseDown and a collider to be picked by a tap");
+        }
     }
     for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
         mustReport(c, c->activityCompleted, "activityCompleted");

@@ -20,6 +20,7 @@
 #include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/MaskingController.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
@@ -145,9 +146,10 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("scrubbly: level ", 0) == 0; }),
               played);
+    // Named by its own object, which need not follow its place (a level can be added out of order).
+    const std::string& name = LevelManager::Instance->levelData->levels[c.storedLevel].levelPrefab->name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.rfind("scrubbly: " + first + " (Level" + std::to_string(c.storedLevel + 1) + ") cleared in ",
-                       0) == 0;
+        return l.rfind("scrubbly: " + first + " (" + name + ") cleared in ", 0) == 0;
     })) << first;
     EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
     engine::PlayerPrefs::DeleteAll();
@@ -391,9 +393,13 @@ ShippedFigures CountShipped() {
         const Level& level = data->levels[i];
         if (level.newToolUnlockCheck) ++(i % 2 == 0 ? out.unlocksAfterOdd : out.unlocksAfterEven);
         if (!level.levelPrefab) continue;
-        if (engine::GameObject* root = tw->Instantiate(*level.levelPrefab))
+        if (engine::GameObject* root = tw->Instantiate(*level.levelPrefab)) {
             out.pictureActivities +=
                 static_cast<int>(root->GetComponentsInChildren<MaskingController>(true).size());
+            // Of the tools a player picks from, only the picked one runs.
+            for (auto* choice : root->GetComponentsInChildren<ToolChoice>(true))
+                out.pictureActivities -= static_cast<int>(choice->options.size()) - 1;
+        }
     }
     return out;
 }
