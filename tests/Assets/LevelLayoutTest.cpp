@@ -14,6 +14,7 @@
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/LevelData.h"
 #include "Assets/Script/MouseDown.h"
+#include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
@@ -28,12 +29,12 @@
 #include "engine/ui/RectTransform.h"
 #include "sdk/adsim/BannerAd.h"
 #include "sdk/primaryads/AdTypes.h"
+#include "tests/LevelList.h"
 
 namespace {
 
 using engine::Rect;
 
-constexpr int kShippedLevels = 20;
 // Room between a thing a player needs and the edge of what covers it, so a
 // fingertip on the thing's edge does not land on the ad.
 constexpr float kMargin = 10;
@@ -128,6 +129,21 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
     for (auto* tap : root->GetComponentsInChildren<MouseDown>(true))
         if (auto* c = tap->GetComponent<engine::Collider2D>())
             out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(c->bounds())});
+    // A moving item must be reachable wherever it walks: its collider at every point of its path.
+    for (auto* mover : root->GetComponentsInChildren<MovingDirt>(true)) {
+        auto* c = mover->GetComponent<engine::Collider2D>();
+        if (!c) continue;
+        engine::Vec3& local = mover->gameObject()->transform.localPosition;
+        const engine::Vec3 authored = local;
+        for (size_t i = 0; i < mover->path.size(); ++i) {
+            local.x = mover->path[i].x;
+            local.y = mover->path[i].y;
+            out.push_back(
+                {"moving tap target " + mover->gameObject()->Path() + " at path point " + std::to_string(i),
+                 ToScreen(c->bounds())});
+        }
+        local = authored;
+    }
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target)
@@ -215,7 +231,7 @@ TEST_P(LevelLayoutTest, NothingThePlayerNeedsRestsUnderTheBanner) {
     ASSERT_TRUE(scene.loaded);
     const Rect banner = scene.Banner();
     auto data = scene.tw->assets().Load<LevelData>("levels/LevelData.json");
-    ASSERT_EQ(data->levels.size(), static_cast<size_t>(kShippedLevels));
+    ASSERT_EQ(data->levels.size(), static_cast<size_t>(scrubtest::ShippedLevelCount()));
     engine::GameObject* root = scene.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
     ASSERT_NE(root, nullptr);
     for (const Piece& p : NeededPieces(root))
@@ -237,7 +253,7 @@ TEST_P(LevelLayoutTest, TheNextButtonOfAChoiceCoversNoProp) {
             << p.what << " at " << Describe(p.rect) << " lies under the Next button at " << Describe(next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelLayoutTest, ::testing::Range(0, kShippedLevels),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelLayoutTest, ::testing::Range(0, scrubtest::ShippedLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 }  // namespace
