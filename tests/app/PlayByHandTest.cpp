@@ -412,9 +412,10 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, scrubtes
                          });
 
 // The same finger with a brush a quarter of the authored size, on an erase
-// and a restore level: it must not get through as if the brush were fair.
+// and a restore level and on two later levels whose wipe comes after another
+// step: it must not get through as if the brush were fair.
 TEST(PlayByHandSmallBrush, ABrushFarTooSmallDoesNotClearALevelInTime) {
-    for (int index : {0, 2}) {
+    for (int index : {0, 2, 20, 23}) {
         SCOPED_TRACE("level " + std::to_string(index + 1));
         buildtest::TempDir data("by-hand-small-" + std::to_string(index));
         TestWorld tw;
@@ -422,7 +423,8 @@ TEST(PlayByHandSmallBrush, ABrushFarTooSmallDoesNotClearALevelInTime) {
         buildtest::PutAwayAgeDialog(tw);
         Player player(tw, 1000u + index);
         ASSERT_TRUE(player.StartLevel());
-        auto cards = player.level()->GetComponentsInChildren<engine::ErasableSprite>();
+        // A picture of a later step is not shown yet, but its brush is already set.
+        auto cards = player.level()->GetComponentsInChildren<engine::ErasableSprite>(true);
         ASSERT_FALSE(cards.empty());
         for (engine::ErasableSprite* card : cards) card->brushRadius /= 4;
         player.PlayLevel();
