@@ -145,8 +145,9 @@
 
   // Decoding an SVG takes the page's main thread: a group at a time, in list
   // order whatever order the packs arrive in, so the group needed next is
-  // decoded first; one picture at a time, with a frame between, once the game
-  // runs (before that the first group has the page to itself).
+  // decoded first; a few pictures at a time, with a frame between, once the
+  // game runs (before that the first group has the page to itself).
+  var AT_ONCE = 3;
   var decoding = Promise.resolve();
   function decodeInTurn(group, pictures) {
     decoding = decoding.then(function () { return group.arrived; }).then(function () {
@@ -154,8 +155,12 @@
       if (!C.released) {
         return Promise.all(pictures.map(function (f) { return settled(f, decodePicture(f)); }));
       }
-      return pictures.reduce(function (before, f) {
-        return before.then(breathe).then(function () { return settled(f, decodePicture(f)); });
+      var turns = [];
+      for (var i = 0; i < pictures.length; i += AT_ONCE) turns.push(pictures.slice(i, i + AT_ONCE));
+      return turns.reduce(function (before, turn) {
+        return before.then(breathe).then(function () {
+          return Promise.all(turn.map(function (f) { return settled(f, decodePicture(f)); }));
+        });
       }, Promise.resolve());
     }).then(settle);
   }
