@@ -407,7 +407,7 @@ engine::Routine CrossPromotionManager::LoadingCrossPromotionBannerADImageFromSer
 }
 
 std::string CrossPromotionManager::PictureAddress(const std::string& raw, std::string* reason) const {
-    const std::string address = ExpandContent(raw);
+    std::string address = ExpandContent(raw);
     // A data file from the network never makes the game read local files.
     if (IsNetworkScheme(_plistLink) && !IsNetworkScheme(address)) {
         *reason = "picture address " + address + " is not http or https";
