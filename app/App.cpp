@@ -40,6 +40,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
+// An autoplay run that stopped because no level completed: scripts (soak) must not pass it.
+constexpr int kStalledStatus = 3;
 
 int Fail(const std::string& why) {
     engine::Log::Error("scrubbly: " + why);
@@ -229,7 +231,8 @@ int App::Run() {
         if (bot) {
             bot->Step(world, world.input());
             if (bot->Finished()) {
-                reason = "autoplay finished";
+                reason = bot->Stalled() ? "autoplay stalled" : "autoplay finished";
+                if (bot->Stalled()) status = kStalledStatus;
                 break;
             }
         }

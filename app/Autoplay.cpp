@@ -12,6 +12,11 @@
 // On the splash scene it answers the age dialog: it slides to an age and
 // presses continue.
 //
+// In the widget sandbox (--scene scenes/sandbox.json) it tours the ads page:
+// it opens the page, which starts the ads, and once they have started
+// presses each ad widget's button in turn, waits out what each brings up,
+// and stops.
+//
 // It counts a level as completed when a level-complete screen comes up; after
 // the requested number it presses Next once more and stops when the next
 // level has started, so a run that plays every level shows the wrap.
@@ -36,6 +41,7 @@
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/ConsentManager.h"
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionManager.h"
+#include "app/SandboxController.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -117,6 +123,7 @@ struct Autoplay::State {
     int wrapFrames = 0;     // frames since then
     int framesSinceCompletion = 0;
     bool finished = false;
+    bool stalled = false;
     int houseAdFrames = 0;  // frames the house interstitial has been up
     int settle = 0;
     int idleFrames = 0;
@@ -182,6 +189,10 @@ struct Autoplay::State {
     // handler of kScreens that deals with the frame decides.
     void Decide(engine::World& world, int levelsToPlay);
     bool AgeDialog(Look& look);
+    // The widget sandbox's ads page, one widget after another.
+    bool Sandbox(Look& look);
+    int tourStep = 0;    // the sandbox tour's next step
+    int tourFrames = 0;  // frames waited for it
     bool GameNotReady(Look& look);
     bool HouseInterstitial(Look& look);
     bool LevelComplete(Look& look);
@@ -202,6 +213,10 @@ bool Autoplay::Finished() const {
     return _state->finished;
 }
 
+bool Autoplay::Stalled() const {
+    return _state->stalled;
+}
+
 void Autoplay::Step(engine::World& world, engine::InputState& input) {
     using PointerEvent = State::PointerEvent;
     State& s = *_state;
@@ -220,6 +235,7 @@ void Autoplay::Step(engine::World& world, engine::InputState& input) {
                           (_options.levels > 0 ? std::to_string(_options.levels) : std::string("all")) +
                           " levels");
         s.finished = true;
+        s.stalled = true;
         return;
     }
     if (!s.script.empty()) {
@@ -292,6 +308,7 @@ bool Autoplay::State::HandleOverlay(engine::World& world) {
 // screens exist; nothing is pressed while an ad or a fade covers the game.
 const Autoplay::State::Screen Autoplay::State::kScreens[] = {
     {"age dialog", &State::AgeDialog},
+    {"sandbox", &State::Sandbox},
     {"game not ready", &State::GameNotReady},
     {"house interstitial", &State::HouseInterstitial},
     {"level complete", &State::LevelComplete},
@@ -325,6 +342,56 @@ bool Autoplay::State::AgeDialog(Look& look) {
         return true;
     }
     return false;
+}
+
+bool Autoplay::State::Sandbox(Look& look) {
+    SandboxController* found = look.world.FindObjectOfType<SandboxController>();
+    if (!found) return false;
+    SandboxController& sandbox = *found;
+    // Long enough for each widget's ad to load and show after its press.
+    constexpr int kFramesPerStep = 60 * 3;
+    // Opening the page starts the ads; the widgets wait for their start-up.
+    AdsManager* ads = AdsManager::Instance.Get();
+    if (tourStep > 0 && (!ads || !ads->isAllAdsProviderAdded())) return true;
+    if (++tourFrames < kFramesPerStep) return true;
+    tourFrames = 0;
+    engine::GameObject* page = sandbox.adsPage.Get();
+    auto press = [&](engine::GameObject* root, const std::string& op) {
+        if (engine::Button* b = FindButton(root, op)) {
+            engine::Log::Info("Autoplay: sandbox: pressing " + b->gameObject()->name);
+            Tap(CenterOf(b->gameObject()));
+        }
+    };
+    switch (tourStep++) {
+        case 0:
+            press(sandbox.gameObject()->world().Find("/Canvas/Hud"), "SandboxController.ShowAdsPage");
+            break;
+        case 1:
+        case 2:  // on, then off: the two rectangles share the top edge
+            press(page, "SandboxController.ToggleMRec");
+            break;
+        case 3:
+        case 4:
+            press(page, "SandboxController.ToggleRectBanner");
+            break;
+        case 5:
+            // Its click is added in code when it is enabled, not authored.
+            if (Active(sandbox.unlockButton)) {
+                engine::Log::Info("Autoplay: sandbox: pressing Unlock");
+                Tap(CenterOf(sandbox.unlockButton.Get()));
+            }
+            break;
+        case 6:
+            press(page, "GameUpdate.OnUpdateButtonPressed");
+            break;
+        case 7:
+            press(page, "ATTConsent.ShowIOSNativeConsent");
+            break;
+        default:
+            engine::Log::Info("Autoplay: sandbox tour done");
+            finished = true;
+    }
+    return true;
 }
 
 // Still on the splash scene, or the game is covered by something that ends by itself.

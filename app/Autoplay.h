@@ -21,6 +21,9 @@ class Autoplay {
     // Called once per frame before the world steps.
     void Step(engine::World& world, engine::InputState& input);
     bool Finished() const;
+    // Finished because no level completed for two minutes of play: the run
+    // did not do what was asked, and its exit status says so.
+    bool Stalled() const;
 
   private:
     struct State;

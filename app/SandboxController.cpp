@@ -18,6 +18,18 @@ void SandboxController::Describe(engine::TypeInfo<SandboxController>& t) {
     t.Field("iconTemplate", &SandboxController::iconTemplate);
     t.Field("icons", &SandboxController::icons);
     t.Field("iconSpacing", &SandboxController::iconSpacing);
+    t.Field("adsServices", &SandboxController::adsServices);
+    t.Field("adsPage", &SandboxController::adsPage);
+    t.Field("mrecWidget", &SandboxController::mrecWidget);
+    t.Field("rectWidget", &SandboxController::rectWidget);
+    t.Field("unlockButton", &SandboxController::unlockButton);
+    t.Field("adsStatus", &SandboxController::adsStatus);
+    t.Operation("ShowAdsPage", &SandboxController::ShowAdsPage);
+    t.Operation("HideAdsPage", &SandboxController::HideAdsPage);
+    t.Operation("ToggleMRec", &SandboxController::ToggleMRec);
+    t.Operation("ToggleRectBanner", &SandboxController::ToggleRectBanner);
+    t.Operation("OnUpdateAsked", &SandboxController::OnUpdateAsked);
+    t.Operation("OnAttAsked", &SandboxController::OnAttAsked);
     t.Operation("OnPlayClicked", &SandboxController::OnPlayClicked);
     t.Operation("OnToggleClicked", &SandboxController::OnToggleClicked);
     t.Operation("OnIconClicked", &SandboxController::OnIconClicked);
@@ -83,6 +95,60 @@ void SandboxController::OnToggleClicked() {
 
 void SandboxController::OnIconClicked(const std::string& name) {
     engine::Log::Info("Sandbox: icon " + name);
+}
+
+void SandboxController::Say(const std::string& line) {
+    engine::Log::Info("Sandbox: " + line);
+    if (adsStatus) adsStatus->text = line;
+}
+
+void SandboxController::ShowAdsPage() {
+    if (!adsPage) return;
+    bool started = false;
+    for (const auto& service : adsServices)
+        if (service && !service->activeSelf()) {
+            service->SetActive(true);
+            started = true;
+        }
+    adsPage->SetActive(true);
+    Say(started ? "ads page shown; the ads start now" : "ads page shown");
+}
+
+void SandboxController::HideAdsPage() {
+    // The widgets go with the page: their rectangles hide as they are disabled.
+    if (adsPage) adsPage->SetActive(false);
+    engine::Log::Info("Sandbox: ads page hidden");
+}
+
+void SandboxController::Toggle(const engine::Ref<engine::GameObject>& widget, const char* what) {
+    if (!widget) return;
+    const bool on = !widget->activeSelf();
+    widget->SetActive(on);
+    Say(std::string(what) + (on ? " on" : " off"));
+}
+
+void SandboxController::ToggleMRec() {
+    Toggle(mrecWidget, "MRec widget");
+}
+
+void SandboxController::ToggleRectBanner() {
+    Toggle(rectWidget, "rect banner widget");
+}
+
+void SandboxController::OnUpdateAsked() {
+    Say("update button: the store page opens");
+}
+
+void SandboxController::OnAttAsked() {
+    Say("tracking consent asked: nothing to ask on this platform");
+}
+
+void SandboxController::Update() {
+    // The rewarded button hides itself once its reward unlocked the item.
+    if (_unlockSeen || !unlockButton || !adsPage || !adsPage->activeInHierarchy()) return;
+    if (unlockButton->activeSelf()) return;
+    _unlockSeen = true;
+    Say("rewarded item unlocked for good");
 }
 
 ENGINE_REGISTER_COMPONENT(SandboxController)

@@ -26,6 +26,7 @@
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/UiManager.h"
 #include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "app/SandboxController.cpp"  // which the bot knows
 #include "bench/BenchRatio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
 #include "engine/backend/test/TestWorld.h"

@@ -84,7 +84,7 @@ foreach(png ${_scrub_built_pngs})
 endforeach()
 
 # The script writes all sounds in one run; keep this list in step with it.
-set(_scrub_sound_names music_loop click scrub pop whoosh success unlock)
+set(_scrub_sound_names music_loop click scrub rub pop pick whoosh success unlock)
 set(_scrub_wavs)
 foreach(name ${_scrub_sound_names})
   list(APPEND _scrub_wavs ${_scrub_sound_dir}/${name}.wav)

@@ -1,6 +1,7 @@
 # The web build (emscripten; `cmake --preset web`): the engine, the services,
 # the SDK stand-ins and the game as one WebAssembly program, scrubbly.js +
-# scrubbly.wasm, with the content packed into scrubbly.data, linked into
+# scrubbly.wasm, with the data files packed into scrubbly.data and the
+# pictures (SVG) and sounds (MP3) beside them in content/, linked into
 # ${CMAKE_BINARY_DIR}/out and published (web/publish.py) into ${CMAKE_BINARY_DIR}/site.
 #
 # Replaced for the browser, behind the same engine interfaces: the SDL2
@@ -49,6 +50,21 @@ set(SCRUB_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 set(SCRUB_GENERATED_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
 include(cmake/Content.cmake)
 
+# The page downloads pictures as SVG and sounds as MP3 (every browser's Web Audio decodes it).
+find_program(SCRUB_LAME lame)
+if(NOT SCRUB_LAME)
+  message(FATAL_ERROR "lame was not found; it encodes the web build's sounds. "
+                      "Install the Debian package lame (scripts/setup --web does this).")
+endif()
+# The PNGs the page still downloads (house ads, pictures with text) go with a
+# palette of their own colours (lossy, a third of the bytes); without it, as drawn.
+find_program(SCRUB_PNGQUANT pngquant)
+if(NOT SCRUB_PNGQUANT)
+  message(STATUS "pngquant was not found; the web build's PNGs stay as drawn (scripts/setup --web installs it)")
+  set(SCRUB_PNGQUANT "")
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 set(SCRUB_SITE ${CMAKE_BINARY_DIR}/site)
 set(SCRUB_WEB_OUT ${CMAKE_BINARY_DIR}/out)
 set(SCRUB_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
@@ -56,9 +72,11 @@ file(GLOB_RECURSE _scrub_web_content CONFIGURE_DEPENDS ${SCRUB_CONTENT_DIR}/*)
 add_custom_command(
   OUTPUT ${SCRUB_WEB_STAGE}/stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${SCRUB_CONTENT_DIR} -DGENERATED=${SCRUB_GENERATED_CONTENT_DIR}
-          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DSOX=${SCRUB_SOX}
+          -DSTAGE=${SCRUB_WEB_STAGE} -DSITE=${SCRUB_SITE} -DOUT=${SCRUB_WEB_OUT} -DLAME=${SCRUB_LAME}
+          -DPNGQUANT=${SCRUB_PNGQUANT} -DPYTHON=${Python3_EXECUTABLE} -DTOOLS=${CMAKE_SOURCE_DIR}/tools/content
           -P ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
   DEPENDS content ${_scrub_web_content} ${CMAKE_SOURCE_DIR}/cmake/WebStage.cmake
+          ${CMAKE_SOURCE_DIR}/tools/content/web_content.py
   COMMENT "Web content (stage and site)"
   VERBATIM)
 add_custom_target(web_content DEPENDS ${SCRUB_WEB_STAGE}/stamp)
@@ -76,9 +94,18 @@ target_compile_definitions(scrubbly PRIVATE
 # Routines resume their caller by a tail call (symmetric transfer): wasm's
 # tail-call feature (Chrome 112, Firefox 121, Safari 18.2). The coroutine
 # header is <experimental/coroutine> in this libc++ (engine/core/Coroutine.h).
-target_compile_options(scrubbly PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Exceptions are wasm's own (Chrome 95, Firefox 100, Safari 15.2): no JS
+# call wrapper around every call that may throw, a tenth less code. Link-time
+# optimisation drops what the web build never calls.
+target_compile_options(scrubbly PRIVATE -fwasm-exceptions -flto -mtail-call -Wno-deprecated-experimental-coroutine)
+# Size over speed: the page's time to the first frame is the wasm's download
+# on a phone link; a frame's time is mostly the canvas's. -Oz also runs
+# binaryen's wasm-opt on the output.
 target_link_options(scrubbly PRIVATE
-  -fexceptions
+  -Oz
+  -flto
+  -sMALLOC=emmalloc
+  -fwasm-exceptions
   -mtail-call
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
@@ -89,13 +116,14 @@ target_link_options(scrubbly PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js
   --closure 0
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/backend/web/content.js"
   "SHELL:--preload-file ${SCRUB_WEB_STAGE}/content@${SCRUB_WEB_CONTENT_MOUNT}")
-set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp)
+set_property(TARGET scrubbly APPEND PROPERTY LINK_DEPENDS ${SCRUB_WEB_STAGE}/stamp
+             ${CMAKE_SOURCE_DIR}/engine/backend/web/content.js)
 
 # The served site: content-hashed copies of what the linker wrote (with gzip
 # copies that web/serve.py sends as Content-Encoding: gzip), index.html from
 # web/shell.html, the manifest, the icons and the service worker.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB _scrub_web_page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 add_custom_command(
   OUTPUT ${SCRUB_SITE}/index.html ${SCRUB_SITE}/sw.js

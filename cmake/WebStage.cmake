@@ -1,22 +1,21 @@
 # cmake -P: the content folder the web build packs, and the page's own files.
-#   STAGE/content: content/ without the picture sources, plus the generated
-#   pictures and sounds; SITE: the server's files the game fetches over http.
+#   STAGE/content: the data files of content/ (scenes, templates, levels,
+#   settings) and the pictures with text as drawn, packed into scrubbly.data;
+#   OUT/content: the pictures (SVG) and sounds (MP3) the page downloads per
+#   scene and level (tools/content/web_content.py); SITE: the server's files
+#   the game fetches over http.
 file(REMOVE_RECURSE ${STAGE}/content)
 file(MAKE_DIRECTORY ${STAGE}/content ${SITE})
 file(COPY ${SOURCE}/ DESTINATION ${STAGE}/content
   PATTERN "*.svg" EXCLUDE PATTERN "*.md" EXCLUDE)
-file(COPY ${GENERATED}/pictures DESTINATION ${STAGE}/content)
-# Sounds at half the desktop's rate: a phone's speaker loses nothing, the page
-# downloads half the bytes.
-file(MAKE_DIRECTORY ${STAGE}/content/sounds)
-file(GLOB _sounds ${GENERATED}/sounds/*.wav)
-foreach(wav ${_sounds})
-  get_filename_component(name ${wav} NAME)
-  execute_process(COMMAND ${SOX} ${wav} -r 22050 ${STAGE}/content/sounds/${name} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "sox could not resample ${wav}")
-  endif()
-endforeach()
+# The pictures (SVG) and sounds (MP3) the page downloads per scene and level,
+# with their list, into OUT/content: published (hashed) with the code.
+execute_process(COMMAND ${PYTHON} ${TOOLS}/web_content.py --content ${SOURCE} --generated ${GENERATED}
+                        --site ${OUT} --stage ${STAGE}/content --lame ${LAME} --pngquant=${PNGQUANT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the web content (pictures and sounds) could not be staged")
+endif()
 # Fetched over http by the page (the web section of services.json names them).
 # The web game plays without network (its service worker keeps it), so the
 # web's parameters turn the no-internet panel off.
@@ -33,6 +32,15 @@ file(READ ${SOURCE}/crosspromotion/house_ads.json _house)
 string(REPLACE "file://{content}/pictures/" "{origin}pictures/" _house "${_house}")
 file(WRITE ${SITE}/crosspromotion/house_ads.json "${_house}")
 file(GLOB _house_pictures ${GENERATED}/pictures/house_*.png)
-file(COPY ${_house_pictures} DESTINATION ${SITE}/pictures)
+file(MAKE_DIRECTORY ${SITE}/pictures)
+foreach(png ${_house_pictures})
+  get_filename_component(name ${png} NAME)
+  execute_process(COMMAND ${PYTHON} ${TOOLS}/web_content.py --shrink-png ${png} ${SITE}/pictures/${name}
+                          --pngquant=${PNGQUANT}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${png} could not be staged")
+  endif()
+endforeach()
 # The page itself, its manifest and worker: web/publish.py, after the link.
 file(TOUCH ${STAGE}/stamp)

@@ -35,6 +35,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HASHED = re.compile(r"\.[0-9a-f]{10}(\.[A-Za-z0-9]+)$")
 SECTION = "scrubbly.build"
@@ -164,12 +165,62 @@ def splash(content):
     return svg(found["Background"][0]), svg(found["Title"][0]), box
 
 
-def stop_colours(svg_path):
-    with open(svg_path, encoding="utf-8") as f:
-        stops = re.findall(r'stop-color="(#[0-9a-fA-F]{6})"', f.read())
-    if not stops:
-        fail("%s has no gradient colours for the page's theme" % svg_path)
-    return stops[0].lower(), stops[1 if len(stops) > 1 else 0].lower()
+def png_rows(data):
+    """The pixel rows of an 8-bit RGB or RGBA, non-interlaced PNG (what rsvg-convert writes), as bytes
+    of 3 or 4 per pixel; returns (rows, bytes per pixel)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, width, height, bpp = 8, b"", 0, 0, 4
+    while at < len(data):
+        n = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
+            if body[8] != 8 or body[9] not in (2, 6) or body[12] != 0:
+                raise ValueError("not 8-bit RGB or RGBA without interlacing")
+            bpp = 3 if body[9] == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw, stride, rows = zlib.decompress(idat), width * bpp, []
+    prev = bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for i in range(stride):
+            a = row[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(row))
+        prev = row
+    return rows, bpp
+
+
+def edge_colours(svg_path, rsvg):
+    """The mean colours of the top and bottom rows of the splash background, as the bars' colours
+    before the game draws: drawn small by rsvg-convert."""
+    with tempfile.TemporaryDirectory(prefix="scrubbly-edges-") as work:
+        out = os.path.join(work, "edges.png")
+        r = subprocess.run([rsvg, "--format=png", "-w", "27", "-h", "48", "-o", out, svg_path],
+                           capture_output=True, text=True)
+        try:
+            with open(out, "rb") as f:
+                rows, bpp = png_rows(f.read())
+        except (OSError, ValueError, zlib.error) as e:
+            fail("rsvg-convert could not draw the splash background's edges (%s): %s" % (e, r.stderr.strip()))
+
+    def mean(row):
+        return "#" + "".join("%02x" % round(sum(row[i::bpp]) / (len(row) // bpp)) for i in range(3))
+    return mean(rows[0]), mean(rows[-1])
 
 
 def icons(web, pictures, site, rsvg, background, title):
@@ -231,16 +282,22 @@ def main():
         # The name is the content's hash: a file already there with its gzip copy is this file.
         if not (os.path.isfile(path) and os.path.getsize(path) == len(data) and os.path.isfile(path + ".gz")):
             write_packed(path, data)
+    # Earlier builds' copies go, and only those: the list of what this step wrote last time.
     current = set(names.values())
-    for top, _, files in os.walk(site):
-        for n in files:
-            rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            plain = rel[:-3] if rel.endswith(".gz") else rel
-            if HASHED.search(plain) and plain not in current:
-                os.remove(os.path.join(top, n))
+    record = os.path.join(site, ".published")
+    try:
+        with open(record, encoding="utf-8") as f:
+            earlier = set(f.read().split())
+    except OSError:
+        earlier = set()
+    for rel in earlier - current:
+        for path in (os.path.join(site, rel), os.path.join(site, rel) + ".gz"):
+            if HASHED.search(rel) and os.path.isfile(path):
+                os.remove(path)
+    write(record, "".join(n + "\n" for n in sorted(current)).encode())
 
     background, title, title_box = splash(content)
-    top_colour, bottom_colour = stop_colours(background)
+    top_colour, bottom_colour = edge_colours(background, args.rsvg)
     icons(web, content, site, args.rsvg, background, title)
     manifest = {
         "id": "./",
@@ -286,7 +343,7 @@ def main():
     for top, _, files in os.walk(site):
         for n in sorted(files):
             rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js") or rel in server or \
+            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js", ".published") or rel in server or \
                     rel in (n for n, _, _ in ICONS):
                 continue
             cached.append(rel)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Serves the web build (build-web/site) on loopback.
 
-    web/serve.py [--root DIR] [--port N] [--host H] [--quiet]
+    web/serve.py [--root DIR] [--port N] [--host H [--allow-remote]] [--quiet]
 
 What python3 -m http.server does not: a file X that has a precompressed X.gz
 beside it is sent as X.gz with Content-Encoding: gzip when the browser accepts
@@ -11,7 +11,12 @@ may be kept for a year, every other answer says Cache-Control: no-cache, so a
 rebuilt page is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
 threaded build could run too; "{origin}" in a served .json file becomes the
 page's origin ("http://127.0.0.1:PORT/"), since the house-ad data must name its
-pictures by absolute address. Paths never leave the root folder.
+pictures by absolute address. Paths never leave the root folder: every file
+sent (a folder's index.html and an X.gz too) is checked after its links are
+resolved. A request line with a NUL answers 400; a connection that sends
+nothing for IDLE_SECONDS is closed, and at most MAX_CONNECTIONS are served at
+once. A host other than loopback is refused unless --allow-remote is given,
+and then warned about: the server is for a developer's own browser.
 
 Port 0 picks a free port. The first line printed is "Serving DIR at URL".
 Also used as a module by the browser test and the benchmark (start()).
@@ -47,12 +52,25 @@ HASHED = re.compile(r"\.[0-9a-f]{10}\.[A-Za-z0-9]+$")
 
 
 LOOPBACK_NAMES = ("127.0.0.1", "localhost", "[::1]")
+LOOPBACK_HOSTS = ("127.0.0.1", "localhost", "::1")
 MAX_TEMPLATE = 1 << 20
+IDLE_SECONDS = 20
+MAX_CONNECTIONS = 64
+
+
+def inside(root, path):
+    """path with its links resolved when it lies under root, else None."""
+    full = os.path.realpath(path)
+    if full != root and not full.startswith(root + os.sep):
+        return None
+    return full
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     quiet = False
+    # A half-sent request must not hold its thread for ever.
+    timeout = IDLE_SECONDS
 
     def log_message(self, fmt, *args):
         if not self.quiet:
@@ -68,15 +86,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def _local(self):
-        """The file under the root for this request, or None when outside it."""
+        """The path under the root for this request (links resolved), or None when outside it."""
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
         root = os.path.realpath(self.directory)
-        full = os.path.realpath(os.path.join(root, path.lstrip("/")))
-        if full != root and not full.startswith(root + os.sep):
-            return None
-        if os.path.isdir(full):
-            full = os.path.join(full, "index.html")
+        full = inside(root, os.path.join(root, path.lstrip("/")))
+        if full is not None and os.path.isdir(full):
+            # The index may itself be a link out of the site.
+            full = inside(root, os.path.join(full, "index.html"))
         return full
+
+    def _candidates(self, full):
+        """(plain file, precompressed file) under the root, each None when absent or outside."""
+        root = os.path.realpath(self.directory)
+        plain = full if os.path.isfile(full) else None
+        gz = inside(root, full + ".gz")
+        if gz is not None and not os.path.isfile(gz):
+            gz = None
+        return plain, gz
 
     def origin(self):
         """The origin the browser used, when it is this server on a loopback name; else the bound
@@ -96,15 +122,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def _serve(self, head):
         self._status = 0  # one handler serves every request of a kept-alive connection
+        if "\0" in urllib.parse.unquote(self.path):
+            self.send_error(400, "Bad request")
+            return
         full = self._local()
-        if full is None or not os.path.isfile(full) and not os.path.isfile(full + ".gz"):
+        plain, gz = self._candidates(full) if full is not None else (None, None)
+        if plain is None and gz is None:
             self.send_error(404, "Not found")
             return
-        send = full
+        send = plain
         encoded = False
         accepts = self.headers.get("Accept-Encoding", "")
-        if os.path.isfile(full + ".gz") and ("gzip" in accepts or not os.path.isfile(full)):
-            send = full + ".gz"
+        if gz is not None and ("gzip" in accepts or plain is None):
+            send = gz
             encoded = True
         try:
             f = open(send, "rb")
@@ -125,9 +155,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if encoded:
                 self.send_header("Content-Encoding", "gzip")
                 self.send_header("Vary", "Accept-Encoding")
-                if os.path.isfile(full):
+                if plain is not None:
                     # The page's progress bar counts decoded bytes.
-                    self.send_header("X-Decoded-Length", str(os.path.getsize(full)))
+                    self.send_header("X-Decoded-Length", str(os.path.getsize(plain)))
             self.end_headers()
             if head:
                 return
@@ -146,11 +176,35 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    max_connections = MAX_CONNECTIONS
+    # The default backlog of 5 makes a burst of connections wait for SYN retries.
+    request_queue_size = 128
+
+    def server_activate(self):
+        self._slots = threading.BoundedSemaphore(self.max_connections)
+        super().server_activate()
+
+    def process_request(self, request, client_address):
+        # Past the limit a connection is closed at once rather than given a thread.
+        if not self._slots.acquire(blocking=False):
+            self.shutdown_request(request)
+            return
+        super().process_request(request, client_address)
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._slots.release()
 
 
-def start(root, port=0, host="127.0.0.1", quiet=True):
+def is_loopback(host):
+    return host.strip("[]").lower() in LOOPBACK_HOSTS or host.startswith("127.")
+
+
+def start(root, port=0, host="127.0.0.1", quiet=True, idle_seconds=IDLE_SECONDS):
     """Serves root in a background thread; returns (server, base URL)."""
-    handler = type("BoundHandler", (Handler,), {"quiet": quiet})
+    handler = type("BoundHandler", (Handler,), {"quiet": quiet, "timeout": idle_seconds})
 
     def make(*args, **kwargs):
         return handler(*args, directory=root, **kwargs)
@@ -165,8 +219,16 @@ def main():
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", "build-web", "site"))
     parser.add_argument("--port", type=int, default=int(os.environ.get("PORT", "8080")))
     parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--allow-remote", action="store_true",
+                        help="serve on a host other than loopback (other machines can then read the site)")
     parser.add_argument("--quiet", action="store_true")
     args = parser.parse_args()
+    if not is_loopback(args.host):
+        if not args.allow_remote:
+            print("serve: %s is not a loopback address; other machines could reach the server. "
+                  "Add --allow-remote to serve there anyway." % args.host, file=sys.stderr)
+            return 2
+        print("serve: warning: listening on %s, reachable from other machines" % args.host, file=sys.stderr)
     root = os.path.realpath(args.root)
     if not os.path.isfile(os.path.join(root, "index.html")):
         print("serve: no index.html in %s (build it with scripts/web)" % root, file=sys.stderr)

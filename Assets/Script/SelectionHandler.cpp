@@ -46,6 +46,7 @@ void SelectionHandler::OnItemTapped(const engine::Ref<ItemsButton>& item, size_t
     switch (item->GetButtonType()) {
         case ItemsButton::ButtonType::SimpleItem:
             if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = false;
+            GameSfxController::Instance->PickSound();
             ChooseEntry(index);
             break;
         case ItemsButton::ButtonType::RewardItem:
@@ -58,6 +59,7 @@ void SelectionHandler::OnItemTapped(const engine::Ref<ItemsButton>& item, size_t
                 return;
             }
             if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = true;
+            GameSfxController::Instance->PickSound();
             ChooseEntry(index);
             break;
         default:
@@ -70,6 +72,8 @@ void SelectionHandler::OnRewardEarned(const engine::Ref<ItemsButton>& item, size
     _isRewardClaimed = true;
     if (item) item->DisableRewardIcon();
     if (premiumObjectCheck) UiManager::Instance->showPremiumIcon = true;
+    // The reward is the news here: it unlocks rather than picks.
+    GameSfxController::Instance->UnlockSound();
     ChooseEntry(index);
 }
 
@@ -80,5 +84,6 @@ void SelectionHandler::ChooseEntry(size_t index) {
     const std::shared_ptr<engine::Sprite>& picture = selection.selection[index].objectIcon;
     selectionRenderer->sprite = picture;
     _selectedSprite = picture;
+    UiManager::Instance->chosenLevelCompleteSprite = selection.selection[index].levelCompleteIcon;
     UiManager::Instance->ShowNextButton();
 }

@@ -109,6 +109,8 @@ void UiManager::OnLevelCompleteNextPressed() {
 void UiManager::OnContinueButtonClick() {
     newToolsUnlock->SetActive(false);
     levelComplete->SetActive(true);
+    // The tool's panel had the unlock sound; the level's success comes with its screen.
+    GameSfxController::Instance->SuccessSound();
 }
 
 void UiManager::OnSettingPressed() {
@@ -131,13 +133,17 @@ void UiManager::ShowLevelComplete(const Level& levelData) {
     if (_nextAd != 0 && static_cast<int64_t>(_nextAdCounter) % std::llabs(static_cast<int64_t>(_nextAd)) == 0)
         AdsManager::Instance->ShowInterstitial();
 
-    levelCompleteIcon->sprite =
-        showPremiumIcon ? levelData.premiumLevelCompleteSprite : levelData.levelCompleteSprite;
+    levelCompleteIcon->sprite = chosenLevelCompleteSprite ? chosenLevelCompleteSprite
+                                : showPremiumIcon         ? levelData.premiumLevelCompleteSprite
+                                                          : levelData.levelCompleteSprite;
+    chosenLevelCompleteSprite.reset();
 
     if (levelData.newToolUnlockCheck) {
         ShowNewToolsUnlock(levelData.toolUnlockSprite, levelData.toolUnlockName);
+        GameSfxController::Instance->UnlockSound();
         return;
     }
+    GameSfxController::Instance->SuccessSound();
     if (levelData.isNewLevelComplete) {
         levelCompleteNew->SetActive(true);
         for (size_t i = 0; i < levelCompleteNewIcons.size(); ++i) {

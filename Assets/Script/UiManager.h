@@ -56,6 +56,10 @@ class UiManager : public engine::Component {
     engine::Ref<engine::Image> blackScreen;
     engine::Ref<engine::ParticleSystem> activityCompleteParticles;
     bool showPremiumIcon = false;
+    // The picture of the level finished with the last choice made in it, when
+    // that item has one: it wins over the premium rule at the next level
+    // completion, which clears it. A choice without one clears it too.
+    std::shared_ptr<engine::Sprite> chosenLevelCompleteSprite;
 
     static inline engine::Ref<UiManager> Instance;
 

@@ -214,6 +214,8 @@ void AdsManager::InitializingAds() {
             // One that was answered but refused (no account) makes way for a fresh one.
             if (_consentDialogInstance) engine::Destroy(_consentDialogInstance.Get());
             _consentDialogInstance = engine::Instantiate(*consentDialogue);
+            if (!_consentDialogInstance)
+                return;  // the load error says why; the next notification tries again
             // At the root, and kept across the switch to the main scene: a
             // player still answering when the splash timer fires keeps the
             // question, and no tap meant for it lands on the menu.

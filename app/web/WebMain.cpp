@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebCanvas.h"
+#include "engine/backend/web/WebContent.h"
 #include "engine/backend/web/WebHaptics.h"
 #include "engine/backend/web/WebInput.h"
 #include "engine/backend/web/WebPage.h"
@@ -144,7 +145,8 @@ void Report(Page& page) {
 void Frame() {
     Page& page = ThePage();
     if (!page.started) {
-        if (!engine::WebStorage::ready()) return;
+        // The splash scene's pictures come from the page's own downloads.
+        if (!engine::WebStorage::ready() || !engine::WebContent::bootReady()) return;
         page.started = true;
         if (!Start(page)) return;
         page.lastNow = emscripten_get_now();
@@ -155,6 +157,7 @@ void Frame() {
     engine::World& world = *page.world;
     page.input->Pump(world);
     engine::WorkerPool::Shared().RunQueued(kJobsPerFrame);
+    engine::WebContent::Poll();
     world.Step(dt);
     if (world.sceneLoadFailed()) {
         Fatal("scene " + std::to_string(world.activeSceneIndex()) +
@@ -168,6 +171,7 @@ void Frame() {
     if (!page.drawn) {
         page.drawn = true;
         scrub_page_state("running", nullptr);
+        engine::WebContent::Release();
     }
     Report(page);
     engine::WebStorage::Flush();
@@ -179,6 +183,7 @@ int main() {
     // Everything below reports to it, an early error too.
     engine::WebPage::EnsureReport();
     engine::WebStorage::Mount(scrub_page_fresh() != 0);
+    engine::WebContent::Install();
     // 0: the browser's animation frames; false: main returns and the page keeps running.
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

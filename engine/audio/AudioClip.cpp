@@ -186,7 +186,10 @@ const std::vector<uint8_t>& AudioClip::pcm() const {
 }
 
 void AudioClip::ReadSamples() const {
-    if (!_source) return;
+    if (!_source) {
+        _pcm.resize(static_cast<size_t>(_frames) * static_cast<size_t>(_format.BlockAlign()));
+        return;
+    }
     const std::unique_ptr<Source> source = std::move(_source);
     const std::filesystem::path& file = source->file;
     const Layout& layout = source->layout;
@@ -213,6 +216,13 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string path, double seconds, 
     // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     auto frames = static_cast<size_t>(std::max(0.0, seconds) * sampleRate + 0.5);
     return std::make_shared<AudioClip>(std::move(path), f, std::vector<uint8_t>(frames * 2, 0));
+}
+
+std::shared_ptr<AudioClip> AudioClip::HeldByBackend(std::string path, double seconds, int sampleRate) {
+    auto clip = std::make_shared<AudioClip>(std::move(path), Format{Encoding::Pcm, 1, sampleRate, 16},
+                                            std::vector<uint8_t>());
+    clip->_frames = static_cast<int64_t>(std::max(0.0, seconds) * sampleRate + 0.5);
+    return clip;
 }
 
 std::string AudioClip::name() const {

@@ -43,6 +43,10 @@ class AudioClip {
     static std::shared_ptr<AudioClip> FromWavFile(const std::filesystem::path& full, std::string path);
     // A silent clip of the given length, for tests and placeholders.
     static std::shared_ptr<AudioClip> Silence(std::string path, double seconds, int sampleRate = 22050);
+    // A clip whose sound a backend decodes from a file of its own (the web
+    // page's compressed copy): the length is known, the samples here are
+    // silence, made only if something asks for them.
+    static std::shared_ptr<AudioClip> HeldByBackend(std::string path, double seconds, int sampleRate);
 
     // The content-relative path it was loaded from.
     const std::string& path() const { return _path; }

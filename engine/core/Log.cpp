@@ -72,12 +72,56 @@ void Log::SetFrameStamp(double gameTime, int64_t frame) {
     s.frame.store(frame, std::memory_order_relaxed);
 }
 
+namespace {
+
+bool NeedsEscape(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(line[i + 1]) <= 0x9f)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string Log::Escape(std::string_view line) {
+    if (!NeedsEscape(line)) return std::string(line);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(line.size() + 16);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0xc2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(line[i + 1]) <= 0x9f) {
+            const auto c1 = static_cast<unsigned char>(line[++i]);
+            out += "\\u00";
+            out += kHex[c1 >> 4];
+            out += kHex[c1 & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void Log::Write(LogLevel level, std::string_view line) {
     if (!Enabled(level)) return;
+    const std::string escaped = Escape(line);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.console) s.consoleSink.Write(level, line);
-    for (auto& sink : s.sinks) sink->Write(level, line);
+    if (s.console) s.consoleSink.Write(level, escaped);
+    for (auto& sink : s.sinks) sink->Write(level, escaped);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {

@@ -1,7 +1,10 @@
 // Log lines go to every registered sink. Sinks may be added from any thread;
 // writing is serialised so lines never interleave. Lines less severe than the
 // level set (info by default) go nowhere. The main loop stamps each frame's
-// game time and number, which the file log writes before every line.
+// game time and number, which the file log writes before every line. Lines
+// carry outside text (downloaded data, addresses, file names), so control
+// characters are escaped before any sink sees them: a newline in a value
+// cannot forge a line, and terminal escape codes never reach the console.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,10 @@ class Log {
     static void Info(std::string_view line);
     static void Debug(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
+    // The line with C0 controls but tab, DEL and the C1 controls (as UTF-8)
+    // written as \n, \r, \xNN or \u00NN, and backslashes left alone; the
+    // same line when there is nothing to escape.
+    static std::string Escape(std::string_view line);
 
     static void SetLevel(LogLevel level);
     static LogLevel level();

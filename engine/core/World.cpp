@@ -102,7 +102,7 @@ World* World::CurrentOrNull() {
 }
 
 void World::ReportEscaped(const std::string& where, const char* what) {
-    Log::Error(std::string(what ? what : "Unknown exception") + "\n  (in " + where + ")");
+    Log::Error(std::string(what ? what : "Unknown exception") + " (in " + where + ")");
 }
 
 // --- objects

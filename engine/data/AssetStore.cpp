@@ -46,6 +46,25 @@ void AssetStore::RegisterPreloader(const std::string& extension, std::type_index
     Preloaders().insert_or_assign(extension, Registered{type, std::move(preloader)});
 }
 
+namespace {
+std::map<std::type_index, AssetStore::Source>& Sources() {
+    static std::map<std::type_index, AssetStore::Source> table;
+    return table;
+}
+}  // namespace
+
+void AssetStore::RegisterSource(std::type_index type, Source source) {
+    if (source)
+        Sources().insert_or_assign(type, std::move(source));
+    else
+        Sources().erase(type);
+}
+
+std::shared_ptr<void> AssetStore::FromSource(const Key& key) {
+    auto it = Sources().find(key.first);
+    return it == Sources().end() ? nullptr : it->second(key.second);
+}
+
 std::shared_ptr<void> AssetStore::Cached(const Key& key) {
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
     if (auto it = _used.find(key); it != _used.end()) {

@@ -9,6 +9,10 @@
 // up the finished result instead of decoding again. A kind whose loader says
 // kReleaseWhenUnused is held only while something uses it, so a level's
 // pictures go with the level.
+//
+// A kind can also have a source outside the content folders (the web page
+// downloads pictures and sounds itself): Load asks it first, and the files
+// only when it has nothing for the path.
 #pragma once
 
 #include <filesystem>
@@ -60,6 +64,8 @@ class AssetStore {
         std::shared_ptr<T> asset;
         if (auto ready = TakePreloaded(key))
             asset = std::static_pointer_cast<T>(ready);
+        else if (auto sourced = FromSource(key))
+            asset = std::static_pointer_cast<T>(sourced);
         else
             asset = AssetLoader<T>::Load(relPath, *this);
         if constexpr (ReleasedWhenUnused<T>)
@@ -89,11 +95,17 @@ class AssetStore {
     void PreloadReferences(const nlohmann::json& description);
     // Assets started and not yet taken by a load.
 
+    // Makes the asset of `type` for a content-relative path, or null to read the file.
+    using Source = std::function<std::shared_ptr<void>(const std::string& relPath)>;
+    // Replaces the kind's source; an empty function removes it.
+    static void RegisterSource(std::type_index type, Source source);
+
   private:
     using Key = std::pair<std::type_index, std::string>;
     std::shared_ptr<void> Cached(const Key& key);
     // The preloaded asset (waiting for it if need be), or null when none was started.
     std::shared_ptr<void> TakePreloaded(const Key& key);
+    static std::shared_ptr<void> FromSource(const Key& key);
     void Preload(const std::string& relPath);
 
     std::vector<std::filesystem::path> _roots;

@@ -128,10 +128,10 @@ void ReadEvent(const nlohmann::json& v, Event& e, LoadContext& ctx) {
 void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& desc, LoadContext& ctx) {
     if (!v.is_object()) ctx.Fail("expected an object of fields, got " + TypeNameOf(v));
     std::string outer = ctx.fieldName;
-    for (auto& item : v.items()) {
-        // Named, not bound: clang before 16 (and so clang-tidy 14) cannot capture a structured binding.
-        const std::string& key = item.key();
-        const nlohmann::json& value = item.value();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        // Named here, not bound: clang 14 cannot capture a structured binding.
+        const std::string& key = it.key();
+        const nlohmann::json& value = it.value();
         // A content check goes on with the next field.
         LoadProblems::Guard([&] {
             const FieldDesc* f = desc.FindField(key);

@@ -1,5 +1,7 @@
 #include "engine/device/NrbfString.h"
 
+#include "engine/device/SafeFile.h"
+
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -143,26 +145,8 @@ bool NrbfString::WriteFile(const std::filesystem::path& path, std::string_view t
     } catch (const std::exception& e) {
         return Fail(error, e.what());
     }
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Fail(error, "cannot open " + temp.string() + " for writing");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return Fail(error, "cannot write " + temp.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return Fail(error, "cannot replace " + path.string() + ": " + ec.message());
-    }
+    std::string why;
+    if (!SafeFile::Replace(path, std::span<const uint8_t>(bytes), &why)) return Fail(error, why);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Crc32.h"
 #include "engine/device/Png.h"
+#include "engine/device/SafeFile.h"
 
 namespace engine {
 
@@ -115,22 +116,9 @@ bool Png::SaveFile(const std::filesystem::path& path, const Pixels& pixels, Effo
         Log::Error("Png: could not save " + path.string() + ": " + ec.message());
         return false;
     }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            Log::Error("Png: could not save " + path.string() + ": write failed");
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        Log::Error("Png: could not save " + path.string() + ": " + ec.message());
-        std::filesystem::remove(tmp, ec);
+    std::string why;
+    if (!SafeFile::Replace(path, std::span<const uint8_t>(bytes), &why)) {
+        Log::Error("Png: could not save " + path.string() + ": " + why);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Crc32.h"
+#include "engine/device/SafeFile.h"
 
 namespace engine {
 
@@ -91,46 +92,12 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>
     return ReadResult::Ok;
 }
 
+// A new file, never through a link planted at the temporary's name.
 bool WriteAllAndSync(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                      std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = "cannot create " + path.string() + ": " + Errno(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *error = "cannot write " + path.string() + ": " + Errno(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        *error = "cannot sync " + path.string() + ": " + Errno(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        *error = "cannot close " + path.string() + ": " + Errno(errno);
-        return false;
-    }
-    return true;
-}
-
-bool SyncFolder(const std::filesystem::path& folder, std::string* error) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot open folder " + folder.string() + ": " + Errno(errno);
-        return false;
-    }
-    bool ok = ::fsync(fd) == 0;
-    if (!ok) *error = "cannot sync folder " + folder.string() + ": " + Errno(errno);
-    ::close(fd);
-    return ok;
+    const int fd = SafeFile::CreateFresh(path, error);
+    if (fd < 0) return false;
+    return SafeFile::WriteSyncClose(fd, bytes, path, error);
 }
 
 // Renames a damaged file out of the way so it is never taken for good again
@@ -309,7 +276,7 @@ bool SettingsStore::Save() {
         _lastWriteOk = false;
         return false;
     }
-    if (!SyncFolder(folder, &error)) Log::Error("SettingsStore: " + error);
+    if (!SafeFile::SyncFolder(folder, &error)) Log::Error("SettingsStore: " + error);
     _generation = next.generation;
     _lastWriteOk = true;
     return true;

@@ -242,6 +242,9 @@ void ErasableSprite::CollectDraws(RenderList& list) {
     DrawItem item = DrawItem::WorldQuad(*this, s, color, sortingLayer, sortingOrder);
     item.texture = _texture;
     item.source = {0, 0, _texture->width(), _texture->height()};
+    if (const auto& picture = sprite->texture();
+        picture && sprite->rect() == RectInt{0, 0, picture->width(), picture->height()})
+        item.unmasked = picture;
     list.Add(std::move(item));
 }
 

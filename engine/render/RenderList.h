@@ -57,6 +57,10 @@ struct DrawItem {
     // it to draw, in texture pixels from the top-left.
     std::shared_ptr<Texture> texture;
     RectInt source;
+    // An erasable picture's own picture, before the mask: `texture` is it
+    // times the mask, at the same size. A backend that draws pictures from
+    // their vector source draws this one and takes only the mask from `texture`.
+    std::shared_ptr<Texture> unmasked;
     // Where it lands (world units or screen pixels, by space).
     Rect dest;
     // Multiplies the picture; alpha is the opacity.

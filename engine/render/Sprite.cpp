@@ -56,25 +56,43 @@ bool Sprite::decodeOnFirstUse() {
 }
 
 std::shared_ptr<Sprite> Sprite::Deferred(std::vector<uint8_t> png, int width, int height, std::string name) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(png));
+    return Deferred(
+        [bytes](std::string* error) -> std::shared_ptr<Texture> {
+            auto pixels = Png::Decode(*bytes, error);
+            bytes->clear();
+            if (!pixels) return nullptr;
+            return std::make_shared<Texture>(std::move(*pixels));
+        },
+        width, height, std::move(name));
+}
+
+std::shared_ptr<Sprite> Sprite::Deferred(Maker make, int width, int height, std::string name) {
     auto sprite = std::make_shared<Sprite>(nullptr, RectInt{0, 0, width, height}, std::move(name));
-    sprite->_png = std::move(png);
+    sprite->_make = std::move(make);
     return sprite;
 }
 
 void Sprite::Decode() const {
-    std::vector<uint8_t> png = std::move(_png);
-    _png.clear();
+    const Maker make = std::move(_make);
+    _make = nullptr;
     std::string error;
-    auto pixels = Png::Decode(png, &error);
-    if (pixels && (pixels->width != _rect.w || pixels->height != _rect.h)) {
+    std::shared_ptr<Texture> texture;
+    try {
+        texture = make(&error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (texture && (texture->width() != _rect.w || texture->height() != _rect.h)) {
         error = "its size changed";
-        pixels.reset();
+        texture.reset();
     }
-    if (!pixels) {
-        Log::Error("picture '" + _name + "' does not decode: " + error + "; a placeholder stands in");
-        pixels = Checkerboard(_rect.w, _rect.h);
+    if (!texture) {
+        Log::Error("picture '" + _name + "' does not decode: " + (error.empty() ? "no pixels" : error) +
+                   "; a placeholder stands in");
+        texture = std::make_shared<Texture>(Checkerboard(_rect.w, _rect.h));
     }
-    _texture = std::make_shared<Texture>(std::move(*pixels));
+    _texture = std::move(texture);
 }
 
 namespace {

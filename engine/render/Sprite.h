@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,11 @@ class Sprite {
 
     // Decodes a deferred picture first (main thread only).
     const std::shared_ptr<Texture>& texture() const {
-        if (!_png.empty()) Decode();
+        if (_make) Decode();
         return _texture;
     }
     // False while a deferred picture waits for its first texture().
-    bool decoded() const { return _png.empty(); }
+    bool decoded() const { return !_make; }
 
     // Pictures loaded from files from now on decode on first use (see above).
     static void SetDecodeOnFirstUse(bool onFirstUse);
@@ -47,6 +48,12 @@ class Sprite {
     // A checked PNG of the given size, decoded on the first texture().
     static std::shared_ptr<Sprite> Deferred(std::vector<uint8_t> png, int width, int height,
                                             std::string name);
+    // A picture of the given size that `make` draws on the first texture()
+    // (the web page rasterises its vector pictures so: only those drawn, when
+    // first drawn). A texture of another size, or none, logs an error and
+    // shows the placeholder.
+    using Maker = std::function<std::shared_ptr<Texture>(std::string* error)>;
+    static std::shared_ptr<Sprite> Deferred(Maker make, int width, int height, std::string name);
     // Source rectangle in texture pixels.
     RectInt rect() const { return _rect; }
     int width() const { return _rect.w; }
@@ -58,7 +65,7 @@ class Sprite {
     void Decode() const;
 
     mutable std::shared_ptr<Texture> _texture;
-    mutable std::vector<uint8_t> _png;  // a deferred picture's file, until decoded
+    mutable Maker _make;  // a deferred picture's maker, until it has run
     RectInt _rect;
     std::string _name;
 };

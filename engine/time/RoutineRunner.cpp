@@ -17,9 +17,9 @@ void LogRoutineException(const std::exception_ptr& ex, Object* owner) {
     try {
         std::rethrow_exception(ex);
     } catch (const std::exception& e) {
-        Log::Error(std::string(e.what()) + "\n  (in " + where + ")");
+        Log::Error(std::string(e.what()) + " (in " + where + ")");
     } catch (...) {
-        Log::Error("Unknown exception\n  (in " + where + ")");
+        Log::Error("Unknown exception (in " + where + ")");
     }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/render/RenderList.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -12,6 +13,7 @@ void Button::Describe(TypeInfo<Button>& t) {
 
 void Button::Click() {
     onClick.Invoke();
+    EventSystem::ControlUsed(world()).Invoke();
 }
 
 // Unity's default button tints: pressed darkens, disabled also halves opacity.

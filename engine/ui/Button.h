@@ -18,7 +18,8 @@ class Button : public Component, public SubtreeDrawState {
 
     static void Describe(TypeInfo<Button>& t);
 
-    // Runs onClick as a click would (interactable or not; the event system checks).
+    // Runs onClick as a click would (interactable or not; the event system
+    // checks), then EventSystem::ControlUsed.
     void Click();
     void SetInteractable(bool value) { interactable = value; }
     bool pressed() const { return _pressed; }

@@ -26,6 +26,10 @@ struct PointerState {
     bool scrolling = false;
 };
 
+struct ControlSignal {
+    Event used;
+};
+
 // Hits in drawing order (bottom first), honouring scroll-view clipping.
 void CollectHits(GameObject* g, Vec2 p, std::optional<Rect> clip, std::vector<Graphic*>& out) {
     if (g->IsDestroyed() || !g->activeSelf()) return;
@@ -146,6 +150,10 @@ PressClaim& ClaimThisPress(World& world) {
 
 }  // namespace
 
+Event& EventSystem::ControlUsed(World& world) {
+    return world.Service<ControlSignal>().used;
+}
+
 bool EventSystem::PressTakenByUI(World& world) {
     if (!world.input().pressedThisFrame()) return false;
     return ClaimThisPress(world).taken;
@@ -183,6 +191,7 @@ void EventSystem::Route(World& world) {
             if (Slider* s = st.slider.Get()) {
                 s->onPointerDown.Invoke();
                 if (s->interactable) s->SetFromScreenX(pos.x);
+                ControlUsed(world).Invoke();
             }
             // A bare scroll view drags at once; over a button it waits for a real move.
             if (ScrollRect* sc = st.scroll.Get(); sc && !st.button && !st.slider) {

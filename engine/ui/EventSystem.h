@@ -19,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/data/Event.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
@@ -50,6 +51,11 @@ class EventSystem : public Component {
     // hides a panel in its own frame still began over the panel.
     static bool PressBeganOverUI(World& world);
     static bool PressBeganOverUI();  // current world
+
+    // Raised after every button click (its own listeners first, so a click
+    // that switches the sound off is already silent) and after every press on
+    // a slider: the one place a game gives all its controls a sound.
+    static Event& ControlUsed(World& world);
 
     // The per-frame routing (registered as the "ui.events" Input system).
     static void Route(World& world);

@@ -4,10 +4,12 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "sdk/haptics/HapticsLibrary.h"
 
 ENGINE_REGISTER_COMPONENT(GameSfxController)
@@ -35,6 +37,11 @@ void GameSfxController::Describe(engine::TypeInfo<GameSfxController>& t) {
     t.Field("gameSoundSfx", &GameSfxController::gameSoundSfx);
     t.Field("gameMusicSfx", &GameSfxController::gameMusicSfx);
     t.Field("gameVibration", &GameSfxController::gameVibration);
+    t.Field("soundSource", &GameSfxController::soundSource);
+    t.Field("clickSound", &GameSfxController::clickSound);
+    t.Field("pickSound", &GameSfxController::pickSound);
+    t.Field("successSound", &GameSfxController::successSound);
+    t.Field("unlockSound", &GameSfxController::unlockSound);
     t.Operation("ChangeGameSoundWithCustomValue", &GameSfxController::ChangeGameSoundWithCustomValue);
     t.Operation("ChangeGameMusicWithCustomValue", &GameSfxController::ChangeGameMusicWithCustomValue);
     t.Operation("SelectionVibration", &GameSfxController::SelectionVibration);
@@ -46,6 +53,10 @@ void GameSfxController::Describe(engine::TypeInfo<GameSfxController>& t) {
     t.Operation("LightVibration", &GameSfxController::LightVibration);
     t.Operation("MediumVibration", &GameSfxController::MediumVibration);
     t.Operation("HeavyVibration", &GameSfxController::HeavyVibration);
+    t.Operation("ClickSound", &GameSfxController::ClickSound);
+    t.Operation("PickSound", &GameSfxController::PickSound);
+    t.Operation("SuccessSound", &GameSfxController::SuccessSound);
+    t.Operation("UnlockSound", &GameSfxController::UnlockSound);
 }
 
 void GameSfxController::Awake() {
@@ -57,6 +68,13 @@ void GameSfxController::Awake() {
 }
 
 void GameSfxController::Start() {
+    // Every button and slider of every scene clicks through the controller
+    // that is registered at that moment, so two controllers click once.
+    engine::Ref<GameSfxController> self(this);
+    _controlListener = engine::EventSystem::ControlUsed(world()).AddListener([self] {
+        if (self && Instance.Get() == self.Get()) self->ClickSound();
+    });
+
     if (engine::PlayerPrefs::GetInt(MusicKey) == kStoredOff) {
         SetMixer(MusicKey, OffVolume);
         engine::Log::Info("Music Paused");
@@ -81,6 +99,10 @@ void GameSfxController::Start() {
         _vibrationStatus = true;
         gameVibration = GameSfxState::UnPause;
     }
+}
+
+void GameSfxController::OnDestroy() {
+    if (_controlListener) engine::EventSystem::ControlUsed(world()).RemoveListener(_controlListener);
 }
 
 void GameSfxController::ChangeGameMusicState(GameSfxState state) {
@@ -148,4 +170,25 @@ void GameSfxController::MediumVibration() {
 }
 void GameSfxController::HeavyVibration() {
     Play(_vibrationStatus, HapticTypes::HeavyImpact);
+}
+
+bool GameSfxController::SoundAudible() const {
+    return soundSource && soundSource->EffectiveVolume() > 0;
+}
+
+void GameSfxController::PlaySound(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (clip && SoundAudible()) soundSource->PlayOneShot(clip);
+}
+
+void GameSfxController::ClickSound() {
+    PlaySound(clickSound);
+}
+void GameSfxController::PickSound() {
+    PlaySound(pickSound);
+}
+void GameSfxController::SuccessSound() {
+    PlaySound(successSound);
+}
+void GameSfxController::UnlockSound() {
+    PlaySound(unlockSound);
 }

@@ -7,6 +7,12 @@
 //
 // The state operations never write the public state fields: the settings
 // panel writes the field and then calls the operation with the same value.
+//
+// The short sounds of the game go through soundSource (routed to the mixer's
+// "Sound" group): a click for every control the player uses, and the pick,
+// success and unlock sounds the screens and activities ask for. With the
+// sound switched off none is started at all, so nothing waits at volume 0 to
+// be heard when the switch comes back on.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +24,10 @@
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
+class AudioClip;
 class AudioMixer;
-}
+class AudioSource;
+}  // namespace engine
 
 class GameSfxController : public engine::Component {
   public:
@@ -33,6 +41,13 @@ class GameSfxController : public engine::Component {
     static constexpr const char* MusicKey = "Music";
     static constexpr const char* SoundKey = "Sound";
     static constexpr const char* VibrationKey = "Vibration";
+
+    // Plays the short sounds; its group should be the one "Sound" drives.
+    engine::Ref<engine::AudioSource> soundSource;
+    std::shared_ptr<engine::AudioClip> clickSound;
+    std::shared_ptr<engine::AudioClip> pickSound;
+    std::shared_ptr<engine::AudioClip> successSound;
+    std::shared_ptr<engine::AudioClip> unlockSound;
 
   private:
     bool _vibrationStatus = false;
@@ -66,15 +81,27 @@ class GameSfxController : public engine::Component {
     void MediumVibration();
     void HeavyVibration();
 
+    // One short sound each, unless the sound is off (or no clip is set).
+    void ClickSound();
+    void PickSound();
+    void SuccessSound();
+    void UnlockSound();
+    // Whether soundSource would be heard now: the switch on, the group not silent.
+    bool SoundAudible() const;
+
     bool vibrationStatus() const { return _vibrationStatus; }
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     static void Describe(engine::TypeInfo<GameSfxController>& t);
 
   private:
     void SetMixer(const char* parameter, float value);
+    void PlaySound(const std::shared_ptr<engine::AudioClip>& clip);
+
+    uint64_t _controlListener = 0;
 };
 
 ENGINE_ENUM_NAMES(GameSfxController::GameSfxState, {"Pause", 1}, {"UnPause", 2});

@@ -31,17 +31,25 @@ double Number(const nlohmann::json& j, const char* key, double fallback, const s
     return it->get<double>();
 }
 
+// Latencies are drawn as float: a bound keeps the conversion defined (and an
+// ad that takes a day is no test of anything).
+constexpr double kMaxLatencySeconds = 3600;
+
+bool Seconds(const nlohmann::json& v) {
+    return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxLatencySeconds;
+}
+
 void Range(const nlohmann::json& j, const char* key, double& lo, double& hi, const std::string& network) {
     auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_number() && it->get<double>() >= 0) {
+    if (Seconds(*it)) {
         lo = hi = it->get<double>();
-    } else if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number() &&
-               (*it)[0].get<double>() >= 0 && (*it)[1].get<double>() >= (*it)[0].get<double>()) {
+    } else if (it->is_array() && it->size() == 2 && Seconds((*it)[0]) && Seconds((*it)[1]) &&
+               (*it)[1].get<double>() >= (*it)[0].get<double>()) {
         lo = (*it)[0].get<double>();
         hi = (*it)[1].get<double>();
     } else {
-        ConfigError(network, std::string("\"") + key + "\" is not [min, max] seconds");
+        ConfigError(network, std::string("\"") + key + "\" is not [min, max] seconds from 0 to 3600");
     }
 }
 
@@ -173,6 +181,10 @@ bool SimNetwork::RequestNonPersonalised() {
 }
 
 TimerHandle SimNetwork::RequestLoad(const std::string& unit, std::function<void(const LoadResult&)> done) {
+    // The oldest half goes at twice the bound: amortised, and the last
+    // kRequestsKept are always there.
+    if (_requested.size() >= 2 * kRequestsKept)
+        _requested.erase(_requested.begin(), _requested.begin() + static_cast<std::ptrdiff_t>(kRequestsKept));
     _requested.push_back(unit);
     auto alive = std::make_shared<bool>(true);
     if (auto offline = OfflineError()) {

@@ -113,7 +113,9 @@ class SimNetwork {
     std::vector<std::string> PendingLoads() const;
     // Resolves the oldest waiting load of `unit` ("" any); false when none waits.
     bool Resolve(const std::string& unit, const Outcome& outcome);
-    // Every load requested so far, by unit, in order.
+    // The loads requested so far, by unit, in order: the last
+    // kRequestsKept at least (a long run must not grow with its requests).
+    static constexpr size_t kRequestsKept = 1000;
     const std::vector<std::string>& requestedUnits() const { return _requested; }
 
   private:

@@ -2,9 +2,12 @@
 // collection is on, each event is appended durably (one JSON object per
 // line: time, name, parameters) to the events file in the data folder
 // (engine::Device::PersistentDataPath(), file name from the "analytics"
-// section's "eventsFile", default "analytics_events.jsonl"), and kept in
-// memory for tests. While it is off nothing is recorded. Collection starts
-// off. Main thread only.
+// section's "eventsFile", default "analytics_events.jsonl"), and the last
+// kRecordedEventsKept are kept in memory for tests. The file holds whole
+// lines only: a write that fails part-way is cut back, and a torn last line
+// left by a crash is cut off before the first append of a run. While
+// collection is off nothing is recorded. Collection starts off. Main thread
+// only.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +21,7 @@ namespace sdk::analytics {
 class Analytics {
   public:
     static constexpr const char* EventLogin = "login";
+    static constexpr size_t kRecordedEventsKept = 1000;
 
     struct RecordedEvent {
         std::string name;
@@ -32,7 +36,8 @@ class Analytics {
 
     // Where events go now.
     static std::filesystem::path EventsFile();
-    // Every event recorded in this process since the last Reset.
+    // The events recorded in this process since the last Reset, the last
+    // kRecordedEventsKept of them.
     static std::vector<RecordedEvent> RecordedEvents();
     // Collection off, memory record cleared (the file is left alone).
     static void Reset();

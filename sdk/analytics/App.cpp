@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/async/WorkerPool.h"
+#include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/device/Device.h"
 #include "sdk/ServicesConfig.h"
@@ -73,51 +75,65 @@ void RemoveLeftoverProbes(const std::filesystem::path& folder) {
     for (const auto& file : leftovers) std::filesystem::remove(file, ec);
 }
 
-// Writes two bytes to a file without a name in the folder: nothing is left
-// behind, however the process ends. False where the system has no such files.
-bool WritesUnnamedFile(const std::filesystem::path& folder) {
+// 0 when the folder takes a new file of two bytes, else the system's reason.
+// A file without a name leaves nothing behind, however the process ends;
+// where the system has no such files a named probe, unique to this process
+// and check (another process may share the folder), is written and removed.
+int WriteProbe(const std::filesystem::path& folder) {
+    if (folder.empty()) return ENOENT;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.value();
+    if (!std::filesystem::is_directory(folder, ec)) return ENOTDIR;
+    RemoveLeftoverProbes(folder);
+    auto writeTwo = [](int fd) {
+        const ssize_t n = ::write(fd, "ok", 2);
+        const int why = n == 2 ? 0 : n < 0 ? errno : ENOSPC;
+        ::close(fd);
+        return why;
+    };
 #ifdef O_TMPFILE
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, "ok", 2) == 2;
-    ::close(fd);
-    return ok;
-#else
-    (void)folder;
-    return false;
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return writeTwo(unnamed);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
 #endif
+    static std::atomic<unsigned> counter{0};
+    const auto probe =
+        folder / (std::string(kProbePrefix) + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const int why = writeTwo(fd);
+    std::filesystem::remove(probe, ec);
+    return why;
 }
 
-// Writes and removes a probe file: the folder must take new files.
-bool Writable(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (folder.empty()) return false;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return false;
-    RemoveLeftoverProbes(folder);
-    if (WritesUnnamedFile(folder)) return true;
-    // A named probe, unique to this process and check, in case another
-    // process shares the folder.
-    static std::atomic<unsigned> counter{0};
-    auto probe =
-        folder / (std::string(kProbePrefix) + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << "ok";
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(probe, ec);
-            return false;
-        }
+// A folder that is full or read-only still runs the client: events are not
+// stored, but the game, the remote configuration and the ads that need no
+// disk go on (the settings store keeps trying at every change).
+const char* DiskCondition(int why) {
+    switch (why) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "full";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "read-only";
+        default:
+            return nullptr;
     }
-    std::filesystem::remove(probe, ec);
-    return true;
 }
 
 Status Check(const CheckInput& in) {
     if (!in.configValid) return Status::UnavailableInvalid;
-    if (!Writable(in.dataFolder)) return Status::UnavailablePermission;
+    if (const int why = WriteProbe(in.dataFolder)) {
+        const char* condition = DiskCondition(why);
+        if (!condition) return Status::UnavailablePermission;
+        engine::Log::Error("Analytics: the data folder '" + in.dataFolder.string() + "' is " + condition +
+                           " (" + std::strerror(why) +
+                           "); the game and its services go on, but nothing is stored until it can be");
+    }
     if (in.forced) return in.forcedStatus;
     return Status::Available;
 }

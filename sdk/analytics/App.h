@@ -2,8 +2,10 @@
 // at the "analytics" section of the services configuration and at the data
 // folder on a worker thread and answers on the main thread, in the frame's
 // async-results phase: Available unless the configuration is invalid
-// (UnavailableInvalid) or the data folder is not writable
-// (UnavailablePermission). A configured "dependencyStatus" member name
+// (UnavailableInvalid) or the data folder cannot be made or used at all
+// (UnavailablePermission). A folder that is full or read-only answers
+// Available with an error line saying which: the game and the services that
+// need no disk go on, and what would be stored is not. A configured "dependencyStatus" member name
 // forces that answer (tests, rehearsals of a broken device).
 #pragma once
 

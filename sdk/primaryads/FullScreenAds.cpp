@@ -50,8 +50,13 @@ void FullScreenContentAd::LoadAs(
     adsim::FullScreenAd::Format format, const std::string& adUnitId,
     std::function<void(std::shared_ptr<T>, std::shared_ptr<LoadAdError>)> completion) {
     auto net = MobileAds::Network();
+    // Weakly: the network keeps a waiting load's callback, and a strong
+    // reference back would keep both alive past the world.
+    std::weak_ptr<adsim::SimNetwork> weakNet = net;
     net->RequestLoad(adUnitId,
-                     [net, format, completion = std::move(completion)](const adsim::LoadResult& r) {
+                     [weakNet, format, completion = std::move(completion)](const adsim::LoadResult& r) {
+                         auto net = weakNet.lock();
+                         if (!net) return;
                          std::shared_ptr<T> ad;
                          std::shared_ptr<LoadAdError> error;
                          if (r.error) {

@@ -17,6 +17,7 @@
 #include "engine/data/JsonText.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
+#include "engine/device/SafeFile.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/remoteconfig/ParameterTemplate.h"
 
@@ -35,32 +36,7 @@ std::vector<std::weak_ptr<RemoteConfig>> g_instances;
 bool WriteDurably(const std::filesystem::path& file, const std::string& text, std::string* error) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = "cannot create " + tmp.string();
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            std::filesystem::remove(tmp, ec);
-            *error = "cannot write " + tmp.string();
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::filesystem::remove(tmp, ec);
-        *error = "cannot replace " + file.string();
-        return false;
-    }
-    return true;
+    return engine::SafeFile::Replace(file, std::string_view(text), error);
 }
 
 nlohmann::json ToJson(const std::map<std::string, std::string>& values) {

@@ -10,6 +10,7 @@
 #include "Assets/Script/GameManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/haptics/Haptics.h"
@@ -28,6 +29,11 @@ inline std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int w
     return engine::Sprite::FromTexture(std::make_shared<engine::Texture>(w, h), name);
 }
 
+inline constexpr const char* kClick = "sounds/click.wav";
+inline constexpr const char* kPick = "sounds/pick.wav";
+inline constexpr const char* kSuccess = "sounds/success.wav";
+inline constexpr const char* kUnlock = "sounds/unlock.wav";
+
 // A test world in gameplay with vibration on and sound recorded.
 class ActivityWorld {
   public:
@@ -35,7 +41,16 @@ class ActivityWorld {
         engine::Audio::SetBackend(audio);
         engine::GameObject* game = tw->CreateGameObject("GameManager");
         game->AddComponent<GameManager>()->gameState = GameState::Gameplay;
-        tw->CreateGameObject("GameSfx")->AddComponent<GameSfxController>();
+        auto* sfx = tw->CreateGameObject("GameSfx")->AddComponent<GameSfxController>();
+        // Its short sounds as shipped, through a source in the "Sound" group.
+        auto* sound = tw->CreateGameObject("Sound", sfx->gameObject())->AddComponent<engine::AudioSource>();
+        sound->playOnAwake = false;
+        sound->outputAudioMixerGroup = "Sound";
+        sfx->soundSource = sound;
+        sfx->clickSound = Clip(kClick);
+        sfx->pickSound = Clip(kPick);
+        sfx->successSound = Clip(kSuccess);
+        sfx->unlockSound = Clip(kUnlock);
         // The controller reads the stored switches on its first frame.
         tw.Frame();
         engine::Haptics::ClearRequests();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "ScreensFixture.h"
 #include "engine/data/Prefab.h"
 #include "engine/erase/ErasableSprite.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace {
 
@@ -97,6 +100,48 @@ TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
             }
         }
         EXPECT_NE(masking->GetComponent<DragController>(), nullptr);
+    }
+}
+
+// The icon beside the progress bar names the tool in hand: icon_<tool> for a
+// tool_<tool>, the sponge and the brush having the general erase and restore
+// icons.
+TEST_P(LevelContentTest, EachToolShowsItsOwnProcessIcon) {
+    ScreensFixture f;
+    auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
+    engine::GameObject* root = f.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
+    ASSERT_NE(root, nullptr);
+    const std::map<std::string, std::string> general{{"sponge", "icon_erase"},
+                                                     {"paintbrush", "icon_restore"}};
+    for (auto* masking : root->GetComponentsInChildren<MaskingController>(true)) {
+        auto* picture = masking->GetComponent<engine::SpriteRenderer>();
+        ASSERT_TRUE(picture && picture->sprite && masking->processIcon) << masking->gameObject()->Path();
+        const std::string& tool = picture->sprite->name();
+        ASSERT_EQ(tool.rfind("tool_", 0), 0u) << tool;
+        const std::string kind = tool.substr(5);
+        const std::string expected = general.count(kind) ? general.at(kind) : "icon_" + kind;
+        EXPECT_EQ(masking->processIcon->name(), expected) << masking->gameObject()->Path();
+    }
+}
+
+// A choice step whose items name level-complete pictures names one for every
+// item, each its own, so the complete screen shows what was chosen.
+TEST_P(LevelContentTest, EachChoiceShowsItselfOnTheCompleteScreen) {
+    ScreensFixture f;
+    auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
+    engine::GameObject* root = f.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
+    ASSERT_NE(root, nullptr);
+    for (auto* step : root->GetComponentsInChildren<SelectionHandler>(true)) {
+        std::set<std::string> pictures;
+        size_t named = 0;
+        for (const SelectionData& item : step->selection.selection)
+            if (item.levelCompleteIcon) {
+                ++named;
+                pictures.insert(item.levelCompleteIcon->name());
+            }
+        if (named == 0) continue;
+        EXPECT_EQ(named, step->selection.selection.size()) << step->gameObject()->Path();
+        EXPECT_EQ(pictures.size(), named) << step->gameObject()->Path();
     }
 }
 

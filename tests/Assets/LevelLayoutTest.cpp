@@ -24,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "sdk/adsim/BannerAd.h"
 #include "sdk/primaryads/AdTypes.h"
@@ -139,7 +140,7 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
 
 // The props a choice is made over: the pictures that stay in the scene
 // (not tools, hints or things tapped or pushed away; a ground or backdrop
-// drawn below sorting order 0 may lie under the button) and each choice's
+// drawn on a layer or at an order below 0 may lie under the button) and each choice's
 // picture where it appears.
 std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
     std::vector<engine::GameObject*> gone;
@@ -157,7 +158,7 @@ std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
     };
     std::vector<Piece> out;
     for (auto* r : root->GetComponentsInChildren<engine::SpriteRenderer>(true))
-        if (r->sprite && r->sortingOrder >= 0 && !isGone(r->gameObject()))
+        if (r->sprite && r->sortingLayer >= 0 && r->sortingOrder >= 0 && !isGone(r->gameObject()))
             out.push_back({"prop " + r->gameObject()->Path(), ToScreen(r->bounds())});
     for (auto* step : root->GetComponentsInChildren<SelectionHandler>(true)) {
         if (!step->selectionRenderer) continue;
@@ -185,6 +186,25 @@ TEST(GameScreenLayout, EveryButtonAndTheChoiceRowClearTheBanner) {
         Rect r = engine::RectTransform::ScreenRectOf(control);
         EXPECT_FALSE(Overlap(Grow(r, kMargin), banner))
             << control->Path() << " at " << Describe(r) << " meets the banner at " << Describe(banner);
+    }
+}
+
+// The row of icons on the alternative level-complete screen stays on the
+// panel's face, inside the light frame drawn 28 px in from panel.png's edges.
+TEST(GameScreenLayout, TheCompleteScreensIconRowSitsOnItsPanelsFace) {
+    constexpr float kPanelFrame = 28;
+    GameScene scene;
+    ASSERT_TRUE(scene.loaded && scene.ui);
+    ASSERT_FALSE(scene.ui->levelCompleteNewIcons.empty());
+    for (auto& icon : scene.ui->levelCompleteNewIcons) {
+        const engine::GameObject* panel = icon->gameObject();
+        while (panel && panel->name != "Panel") panel = panel->transform.parent();
+        ASSERT_NE(panel, nullptr) << icon->gameObject()->Path();
+        Rect face = Grow(engine::RectTransform::ScreenRectOf(panel), -kPanelFrame);
+        Rect r = engine::RectTransform::ScreenRectOf(icon->gameObject());
+        EXPECT_TRUE(r.x >= face.x && r.xMax() <= face.xMax() && r.y >= face.y && r.yMax() <= face.yMax())
+            << icon->gameObject()->Path() << " at " << Describe(r) << " leaves the panel's face at "
+            << Describe(face);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -158,6 +159,65 @@ TEST_F(SelectionScene, FreeItemIsChosenAtOnceRewardItemWaitsForTheReward) {
     Tap(0);
     EXPECT_EQ(Shown(step), "object0");
     EXPECT_TRUE(NextShown());
+}
+
+// The level-complete picture follows the last choice: an item that names
+// one hands it to the screens, an item without one takes the last one back
+// (the premium rule decides then).
+TEST_F(SelectionScene, TheLastChoiceDecidesTheLevelCompletePicture) {
+    Step step = AddStep({Type::SimpleItem, Type::SimpleItem, Type::RewardItem}, true);
+    step.handler->selection.selection[0].levelCompleteIcon = MakeSprite("done0");
+    step.handler->selection.selection[1].levelCompleteIcon = MakeSprite("done1");
+    auto chosen = [&] {
+        return ui->chosenLevelCompleteSprite ? ui->chosenLevelCompleteSprite->name() : std::string("none");
+    };
+    EXPECT_EQ(chosen(), "none");
+    Tap(1);
+    EXPECT_EQ(chosen(), "done1");
+    Tap(0);
+    EXPECT_EQ(chosen(), "done0");
+    Tap(2);
+    EXPECT_EQ(chosen(), "done0") << "nothing is chosen before the reward";
+    EarnReward();
+    EXPECT_EQ(chosen(), "none");
+    EXPECT_TRUE(ui->showPremiumIcon);
+}
+
+// Every tap clicks; a choice adds the pick, an earned reward the unlock
+// instead; with the sound off the same taps make no sound at all.
+TEST_F(SelectionScene, AChoicePicksAnEarnedRewardUnlocks) {
+    using activity_test::kClick;
+    using activity_test::kPick;
+    using activity_test::kUnlock;
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        w.audio->Clear();
+        GameSfxController::Instance->ChangeGameSoundState(soundOn ? GameSfxController::GameSfxState::UnPause
+                                                                  : GameSfxController::GameSfxState::Pause);
+        Step step = AddStep({Type::SimpleItem, Type::RewardItem}, false, soundOn ? "a" : "b");
+        struct Moment {
+            const char* what;
+            std::function<void()> act;
+            int clicks, picks, unlocks;
+        };
+        const std::vector<Moment> moments = {
+            {"free item tapped", [&] { Tap(0); }, 1, 1, 0},
+            {"reward item tapped, its ad shown", [&] { Tap(1); }, 2, 1, 0},
+            {"reward earned", [&] { EarnReward(); }, 2, 1, 1},
+            {"claimed reward item tapped again", [&] { Tap(1); }, 3, 2, 1},
+        };
+        for (const Moment& m : moments) {
+            m.act();
+            const int on = soundOn ? 1 : 0;
+            EXPECT_EQ(w.Plays(kClick), m.clicks * on) << m.what;
+            EXPECT_EQ(w.Plays(kPick), m.picks * on) << m.what;
+            EXPECT_EQ(w.Plays(kUnlock), m.unlocks * on) << m.what;
+        }
+        EXPECT_EQ(Shown(step), soundOn ? "objecta1" : "objectb1");
+        if (!soundOn) {
+            EXPECT_TRUE(w.audio->voices().empty());
+        }
+    }
 }
 
 TEST_F(SelectionScene, OneEarnedRewardFreesEveryRewardItemOfTheStep) {

@@ -183,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"PremiumNewTool", true, true, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(UiManagerLevelComplete, AChosenPictureWinsOverThePremiumRuleOnce) {
+    ScreensFixture f;
+    f.Begin();
+    Level level = ScreensFixture::MakeLevel(5);
+    f.ui->showPremiumIcon = true;
+    f.ui->chosenLevelCompleteSprite = ScreensFixture::MakeSprite("chosen");
+    f.ui->ShowLevelComplete(level);
+    EXPECT_EQ(f.levelCompleteIcon->sprite->name(), "chosen");
+    // The next level's completion, with no choice made in it, is back to the rule.
+    f.ui->ShowLevelComplete(level);
+    EXPECT_EQ(f.levelCompleteIcon->sprite, level.premiumLevelCompleteSprite);
+}
+
 TEST(UiManagerLevelComplete, RowTakesTheFirstPicturesAndIgnoresExtraOnes) {
     ScreensFixture f;
     f.Begin();

@@ -327,7 +327,12 @@ TEST_F(CrossPromotionFacadeTest, ConfiguredToFillTheHouseAdapterJoinsLastAndFill
     rig.facade->ShowInterstitial([this](const std::string& t) { completed.push_back(t); });
     EXPECT_TRUE(rig.overlay->activeSelf()) << "no network interstitial: the house one";
     EXPECT_FALSE(rig.bottomBanner->gameObject()->activeSelf()) << "the facade hid every banner";
+    // It covers the game as a network's full-screen ad does; its own widgets take the pointer.
+    EXPECT_TRUE(rig.tw()->suspended());
+    EXPECT_EQ(rig.tw()->suspendedInputRoot(), rig.overlay);
     house.OnCrossPromotionInterstitialADClosed();
+    EXPECT_FALSE(rig.tw()->suspended());
+    EXPECT_TRUE(completed.empty()) << "the caller hears of it on the first frame after";
     rig.tw().Frame();
     EXPECT_EQ(completed, (std::vector<std::string>{"Cross-promotion Interstitial"}));
     EXPECT_TRUE(rig.bottomBanner->gameObject()->activeSelf()) << "no network banner: the house one is back";

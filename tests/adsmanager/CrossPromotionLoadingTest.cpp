@@ -106,8 +106,10 @@ TEST_F(CrossPromotionLoadingTest, FirstRunDownloadsDataAndPicturesThenASecondRun
     server.Stop();
     NewRun();
     house().StartLoading(Settings());
-    EXPECT_TRUE(house()._isCrossPromotionInterstitialReady);
-    EXPECT_TRUE(house()._isCrossPromotionBannerReady);
+    // The cached pictures decode on a worker, not in the first frame.
+    EXPECT_FALSE(house()._isCrossPromotionInterstitialReady);
+    ASSERT_TRUE(Wait(
+        [&] { return house()._isCrossPromotionInterstitialReady && house()._isCrossPromotionBannerReady; }));
     EXPECT_EQ(house().interstitialStoreID, (std::vector<std::string>{"com.a", "com.b"}));
     EXPECT_EQ(house().bannerStoreID, (std::vector<std::string>{"com.c"}));
     EXPECT_EQ(Lines("CrossPromotion: All Interstitial AD Images Loaded From Local!"), 1);
@@ -267,6 +269,15 @@ TEST_F(CrossPromotionLoadingTest, BadPicturesAreRefusedAndTriedAgainAfterAPause)
     }
 }
 
+TEST_F(CrossPromotionLoadingTest, AnEntryWithoutAnAddressSaysSo) {
+    ServeData(housetest::DataText({{"com.a", "", ""}}, {}));
+    house().StartLoading(Settings());
+    ASSERT_TRUE(
+        Wait([&] { return Logged("CrossPromotion: Unable to load Interstitial image from server!"); }));
+    EXPECT_TRUE(Logged("picture request for entry 0 failed: the entry has no picture address"));
+    EXPECT_FALSE(Logged("picture request for  failed"));
+}
+
 TEST_F(CrossPromotionLoadingTest, AnOversizedDataFileIsRefused) {
     ServeData(housetest::DataText({GameAt("com.a", std::string(3000, 'n'))}, {}));
     auto s = Settings();
@@ -294,7 +305,7 @@ TEST_F(CrossPromotionLoadingTest, ADataFileOfExactlyTheCapIsSavedAndReadBackFrom
 
     NewRun();
     house().StartLoading(s);
-    EXPECT_TRUE(house()._isCrossPromotionBannerReady) << "read from the local copy";
+    EXPECT_TRUE(Wait([&] { return house()._isCrossPromotionBannerReady; })) << "read from the local copy";
     EXPECT_EQ(server.Requests("/data.json"), 1);
     EXPECT_FALSE(Logged("local copy refused"));
 
@@ -388,8 +399,8 @@ TEST_F(CrossPromotionLoadingTest, AMissingBannerPictureFallsBackToTheServerAndTh
 
     NewRun();
     house().StartLoading(Settings());
-    EXPECT_TRUE(house()._isCrossPromotionInterstitialReady) << "interstitials came from the cache";
     ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionBannerReady; }));
+    EXPECT_TRUE(house()._isCrossPromotionInterstitialReady) << "interstitials came from the cache";
     EXPECT_EQ(server.Requests("/p/a.png"), 1) << "the interstitial counter carried on past the cached entry";
     EXPECT_EQ(server.Requests("/p/c.png"), 2);
     EXPECT_EQ(house().interstitialSprites.size(), 1u);
@@ -414,6 +425,138 @@ TEST_F(CrossPromotionLoadingTest, ALocalCopyDamagedAtAnyByteIsReplacedFromTheSer
             Wait([&] { return server.Requests("/data.json") == before + 1 && house().crossPromotionData; }));
         EXPECT_EQ(engine::testutil::ReadBytes(Folder() / "CommonLink.save"), good);
     }
+}
+
+// An interstitial picture that a kill kept from the cache, or that was
+// damaged there, is downloaded again from its entry on; the others come from
+// the cache, and the house interstitial is ready again in that run.
+TEST_F(CrossPromotionLoadingTest, AMissingOrDamagedCachedInterstitialIsDownloadedAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> harm;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& p) { fs::remove(p); }},
+        {"damaged", [](const fs::path& p) { engine::testutil::WriteText(p, "\x89PNG not really"); }},
+        {"cut short",
+         [](const fs::path& p) {
+             const auto bytes = engine::testutil::ReadBytes(p);
+             engine::testutil::WriteBytes(p, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 30));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Folder());
+        NewRun();
+        ServeData(housetest::DataText({GameAt("com.a", "a"), GameAt("com.b", "b")}, {GameAt("com.c", "c")}));
+        ServePictures({"a", "b", "c"});
+        house().StartLoading(Settings());
+        ASSERT_TRUE(Wait([&] {
+            return house()._isCrossPromotionInterstitialReady && house()._isCrossPromotionBannerReady;
+        }));
+        c.harm(Folder() / "Interstitial1.png");
+        const int before = server.Requests("/p/b.png");
+        const int dataBefore = server.Requests("/data.json");
+
+        NewRun();
+        house().StartLoading(Settings());
+        ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionInterstitialReady; }));
+        EXPECT_EQ(house().interstitialStoreID, (std::vector<std::string>{"com.a", "com.b"}));
+        EXPECT_EQ(server.Requests("/p/b.png"), before + 1);
+        EXPECT_EQ(server.Requests("/data.json"), dataBefore) << "the local copy was good";
+        for (const auto& line : rig->tw().log().Lines()) {
+            if (line.text.find("Exception") == std::string::npos) continue;
+            const auto first = line.text.find("Interstitial1.png");
+            if (first != std::string::npos) {
+                EXPECT_EQ(line.text.find("Interstitial1.png", first + 1), std::string::npos)
+                    << "the path once: " << line.text;
+            }
+        }
+        std::string error;
+        EXPECT_TRUE(engine::Png::LoadFile(Folder() / "Interstitial1.png", &error)) << error;
+        // And the run after that reads all of it from the cache.
+        NewRun();
+        house().StartLoading(Settings());
+        ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionInterstitialReady; }));
+        EXPECT_EQ(server.Requests("/p/b.png"), before + 1);
+    }
+}
+
+// A small PNG can claim a huge picture: the header is read before anything
+// is decoded, and a picture no banner or interstitial could show, or one past
+// what the cache may hold in all, is left out for good, not asked for again.
+TEST_F(CrossPromotionLoadingTest, PicturesClaimingMoreThanAScreenOrTheCacheCanTakeAreLeftOut) {
+    // 4096 x 4096 of one colour packs into a few kB.
+    const std::string bomb = housetest::PngBytes(4096, 4096, 7);
+    ASSERT_LT(bomb.size(), CrossPromotionManager::kDefaultMaxPictureBytes);
+    std::vector<Game> games;
+    for (int i = 0; i < 3; ++i) games.push_back(GameAt("com.bomb" + std::to_string(i), "bomb"));
+    games.push_back(GameAt("com.a", "a"));
+    ServeData(housetest::DataText(games, {}));
+    server.Serve("/p/bomb.png", {bomb});
+    ServePictures({"a"});
+    house().StartLoading(Settings());
+    ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionInterstitialReady; }));
+    EXPECT_EQ(house().interstitialStoreID, (std::vector<std::string>{"com.a"}));
+    EXPECT_EQ(server.Requests("/p/bomb.png"), 3) << "once per entry, never again";
+    EXPECT_EQ(Lines("more than a banner or interstitial can show"), 3);
+    EXPECT_FALSE(fs::exists(Folder() / "Interstitial0.png"));
+}
+
+TEST_F(CrossPromotionLoadingTest, TheDecodedPicturesTogetherStayWithinTheirTotal) {
+    // Each 1600 x 2800 picture is allowed alone; four of them pass the total.
+    const std::string big = housetest::PngBytes(1600, 2800, 3);
+    std::vector<Game> games;
+    for (int i = 0; i < 5; ++i) games.push_back(GameAt("com.big" + std::to_string(i), "big"));
+    ServeData(housetest::DataText(games, {}));
+    server.Serve("/p/big.png", {big});
+    house().StartLoading(Settings());
+    ASSERT_TRUE(WaitThroughPauses([&] { return house()._isCrossPromotionInterstitialReady; }));
+    const int64_t each = 1600 * 2800;
+    EXPECT_EQ(static_cast<int64_t>(house().interstitialSprites.size()),
+              CrossPromotionManager::kMaxCachePixels / each);
+    EXPECT_TRUE(Logged("does not fit the house-ad pictures' total of pixels"));
+}
+
+TEST_F(CrossPromotionLoadingTest, TheCacheFolderStaysWithinItsSizeOnTheDisk) {
+    ServeData(housetest::DataText({GameAt("com.a", "a"), GameAt("com.b", "b")}, {}));
+    server.Serve("/p/a.png", {housetest::PngBytes(40, 60, 10)});
+    server.Serve("/p/b.png", {housetest::PngBytes(40, 60, 20)});
+    auto s = Settings();
+    // Room for the data copy and one picture.
+    s.maxCacheBytes = housetest::DataText({GameAt("com.a", "a"), GameAt("com.b", "b")}, {}).size() + 100 +
+                      housetest::PngBytes(40, 60, 10).size();
+    house().StartLoading(s);
+    ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionInterstitialReady; }));
+    EXPECT_EQ(house().interstitialSprites.size(), 2u) << "shown all the same";
+    EXPECT_TRUE(fs::exists(Folder() / "Interstitial0.png"));
+    EXPECT_FALSE(fs::exists(Folder() / "Interstitial1.png"));
+    EXPECT_TRUE(Logged("not cached: the house-ad cache would pass its size limit"));
+}
+
+TEST_F(CrossPromotionLoadingTest, AnAccountNameThatLeavesTheDataFolderIsRefused) {
+    ServeData(housetest::DataText({GameAt("com.a", "a")}, {}));
+    ServePictures({"a"});
+    const std::vector<std::string> names = {"../outside",           "/tmp/abs", "a/b", "..", ".",
+                                            std::string("a\0b", 3), "a\\b"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        NewRun();
+        house().StartLoading([&] {
+            auto s = Settings();
+            s.accountName = name;
+            return s;
+        }());
+        rig->tw().Frames(3);
+        EXPECT_TRUE(Logged("is not a plain folder name"));
+        EXPECT_EQ(server.AllRequests(), 0);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "outside"));
+    EXPECT_FALSE(fs::exists(dir.path() / "CrossPromotionData" / "CommonLink.save"));
+    // A plain name works.
+    NewRun();
+    house().StartLoading(Settings());
+    ASSERT_TRUE(Wait([&] { return house()._isCrossPromotionInterstitialReady; }));
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ TEST_F(AutoplayUnderPanel, APanelThatStaysOverTheGameNeitherRecountsNorHoldsTheR
     EXPECT_EQ(tw.log().Count("Autoplay: level 1 complete (1 of 1)"), 1);
     EXPECT_FALSE(tw.log().Contains("(2 of 1)"));
     EXPECT_TRUE(tw.log().Contains("Autoplay: played 1 levels; the next level did not start, stopping"));
+    EXPECT_FALSE(bot.Stalled()) << "the level asked for was played";
 }
 
 // Over a level that is still to be played no completion can come, and a
@@ -268,6 +269,7 @@ TEST_F(AutoplayUnderPanel, ALevelThatCannotEndStopsTheRunAfterTwoMinutesOfPlay) 
     EXPECT_TRUE(bot.Finished()) << "still playing after " << frames << " frames";
     EXPECT_TRUE(tw.log().Contains("Autoplay: no level completed in 120 s of play; stopping after"));
     EXPECT_FALSE(tw.log().Contains("(3 of 3)"));
+    EXPECT_TRUE(bot.Stalled()) << "the binary's exit status comes from this";
 }
 
 // Headless, frames are drawn only for screenshots. Whether a run draws

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "adsmanager/Runtime/ATT/ATTConsent.h"
+#include "adsmanager/Runtime/AdmobNativeAD.h"
+#include "adsmanager/Runtime/AdmobRectBanner.h"
+#include "adsmanager/Runtime/MRecBanner.h"
+#include "adsmanager/Runtime/RewardedButton.h"
 #include "app/SandboxController.h"
 #include "engine/backend/test/TestWorld.h"
+#include "engine/device/Device.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -69,6 +75,36 @@ TEST_F(Sandbox, SliderLabelBarAndScrollRowAreAlive) {
     tw.Drag(c, c - engine::Vec2{150, 0}, 10);
     EXPECT_LT(engine::RectTransform::ScreenRectOf(row).x, x0 - 100);
     EXPECT_FALSE(tw.log().ContainsError(""));
+}
+
+// The ads page holds each ad widget no shipped scene uses, wired to its
+// controls; the buttons that need no ad answer at once.
+TEST_F(Sandbox, TheAdsPageHoldsEveryAdWidgetWiredToItsControls) {
+    EXPECT_FALSE(Find("/Canvas/AdsPage")->activeSelf());
+    tw.Tap(CentreOf("/Canvas/Hud/AdsButton"));
+    ASSERT_TRUE(Find("/Canvas/AdsPage")->activeInHierarchy());
+    EXPECT_TRUE(Find("/Canvas/AdsPage/MRecWidget")->GetComponent<MRecBanner>());
+    EXPECT_TRUE(Find("/Canvas/AdsPage/RectWidget")->GetComponent<AdmobRectBanner>());
+    auto* unlock = Find("/Canvas/AdsPage/Unlock")->GetComponent<RewardedButton>();
+    ASSERT_TRUE(unlock);
+    EXPECT_TRUE(unlock->itemButton()) << "its click is bound when enabled";
+    auto* native = Find("/Canvas/AdsPage/NativeAd")->GetComponent<AdmobNativeAD>();
+    ASSERT_TRUE(native);
+    EXPECT_TRUE(native->adIcon && native->adChoices && native->adHeadline && native->adCallToAction &&
+                native->adAdvertiser);
+
+    tw.Tap(CentreOf("/Canvas/AdsPage/MRec"));
+    EXPECT_TRUE(Find("/Canvas/AdsPage/MRecWidget")->activeSelf());
+    engine::Device::ClearOpenedUrls();
+    tw.Tap(CentreOf("/Canvas/AdsPage/Update"));
+    EXPECT_EQ(engine::Device::OpenedUrls(),
+              (std::vector<std::string>{"market://details?id=" + engine::Device::Identifier()}));
+    tw.Tap(CentreOf("/Canvas/AdsPage/ATT"));
+    EXPECT_EQ(Find("/Canvas/AdsPage/Status")->GetComponent<engine::Text>()->text,
+              "tracking consent asked: nothing to ask on this platform");
+    tw.Tap(CentreOf("/Canvas/AdsPage/Back"));
+    EXPECT_FALSE(Find("/Canvas/AdsPage")->activeSelf());
+    engine::Device::ClearOpenedUrls();
 }
 
 }  // namespace

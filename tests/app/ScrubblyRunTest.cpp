@@ -175,6 +175,59 @@ TEST_F(ScrubblyRun, ATemplateNextAdOfOneShowsAnInterstitialAtEveryCompletion) {
     EXPECT_EQ(r.Lines("Interstitial card up"), 4) << r.log;
 }
 
+// The widget sandbox with the built-in player: once the ads have started it
+// opens the ads page and presses each ad widget's button. Each widget must
+// show what it does: the mediation and the primary medium rectangles on the
+// overlay, the rewarded card and the unlock it gives for good, the store
+// page, the tracking-consent answer, and the native ad view on the page.
+TEST_F(ScrubblyRun, TheSandboxShowsEveryAdWidgetAtWork) {
+    fs::path shots = dir / "shots-sandbox", log = dir / "log-sandbox.txt";
+    ASSERT_EQ(
+        RunScrubbly("--headless --fast --autoplay --scene scenes/sandbox.json --seconds 120 --screenshots " +
+                    shots.string() + " --data-dir " + (dir / "data").string() + " --log " + log.string()),
+        0);
+    RunRecord r;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.log = text.str();
+    fs::path pageShot;
+    for (auto& e : fs::directory_iterator(shots)) {
+        r.shots.push_back(e.path().filename().string());
+        if (r.shots.back().find("_AdsPage") != std::string::npos) pageShot = e.path();
+    }
+    ASSERT_EQ(r.Lines("Autoplay: sandbox tour done"), 1) << r.log;
+    struct Seen {
+        const char* widget;
+        const char* shot;  // nullptr: no overlay view of its own
+        const char* line;
+    };
+    for (const Seen& s : {Seen{"MRecBanner", "_Ad_MRec", "Sandbox: MRec widget on"},
+                          Seen{"AdmobRectBanner", "_Ad_MediumRectangle", "Sandbox: rect banner widget on"},
+                          Seen{"RewardedButton", "_Ad_Rewarded", "Sandbox: rewarded item unlocked for good"},
+                          Seen{"GameUpdate", nullptr, "OpenURL: market://details?id="},
+                          Seen{"ATTConsent", nullptr, "nothing to ask on this platform"}}) {
+        SCOPED_TRACE(s.widget);
+        if (s.shot) {
+            EXPECT_TRUE(r.Shot(s.shot));
+        }
+        EXPECT_GE(r.Lines(s.line), 1);
+    }
+    EXPECT_EQ(engine::SettingsStore(dir / "data/settings.dat").GetInt("sandboxStar", 0), 1);
+
+    // The native ad view: its white panel and star icon on the page's dark background.
+    ASSERT_FALSE(pageShot.empty());
+    std::string error;
+    auto pixels = engine::Png::LoadFile(pageShot, &error);
+    ASSERT_TRUE(pixels) << error;
+    auto brightness = [&](int x, int yFromBottom) {
+        const size_t at = (static_cast<size_t>(pixels->height - 1 - yFromBottom) * pixels->width + x) * 4;
+        return pixels->rgba[at] + pixels->rgba[at + 1] + pixels->rgba[at + 2];
+    };
+    EXPECT_GT(brightness(330, 300), 600) << "no native ad view on the ads page";
+    EXPECT_LT(brightness(270, 150), 200) << "the page's background";
+}
+
 TEST_F(ScrubblyRun, BadOptionsFailAndHelpSucceeds) {
     EXPECT_EQ(RunScrubbly("--help"), 0);
     EXPECT_EQ(RunScrubbly("--no-such-option"), 2);

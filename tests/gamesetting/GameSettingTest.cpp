@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/backend/test/TestWorld.h"
 #include "engine/core/Errors.h"
@@ -64,6 +66,13 @@ class GameSettingTest : public ::testing::Test {
         mixer = engine::AudioMixer::CreateDefault();
         engine::Audio::SetMainMixer(tw->world(), mixer);
         sfx = tw->world().CreateGameObject("GameSfxController")->AddComponent<GameSfxController>();
+        // As the shipped controller: every control clicks through its Sound source.
+        auto* sound =
+            tw->world().CreateGameObject("Sound", sfx->gameObject())->AddComponent<engine::AudioSource>();
+        sound->playOnAwake = false;
+        sound->outputAudioMixerGroup = "Sound";
+        sfx->soundSource = sound;
+        sfx->clickSound = engine::AudioClip::Silence("sounds/click.wav", 0.05);
         tw->Frame();
         auto prefab = tw->world().assets().Load<engine::Prefab>("templates/settings_panel.json");
         engine::GameObject* holder = tw->world().Instantiate(*prefab);
@@ -97,6 +106,7 @@ class GameSettingTest : public ::testing::Test {
         ADD_FAILURE() << "no click played";
         return -1;
     }
+    int Clicks() const { return audio->PlayCount("sounds/click.wav"); }
 };
 
 TEST_F(GameSettingTest, ButtonModeFlipsEachSwitchBackAndForth) {
@@ -146,10 +156,16 @@ TEST_F(GameSettingTest, MusicAndSoundSwitchesAreHeard) {
     Press("Window/ButtonSwitches/Music");
     EXPECT_EQ(Db("Music"), -80);
     EXPECT_GT(LastClickVolume(), 0) << "music off leaves the clicks";
+    const int clicks = Clicks();
     Press("Window/ButtonSwitches/Sound");
     EXPECT_EQ(Db("Sound"), -80);
-    EXPECT_EQ(LastClickVolume(), 0) << "the click after sound off is silent";
+    EXPECT_EQ(Clicks(), clicks) << "the press that switches the sound off is silent";
+    Press("Window/Close");
+    EXPECT_EQ(Clicks(), clicks) << "nothing clicks while the sound is off";
+    panel->SetActive(true);
+    tw->Frame();
     Press("Window/ButtonSwitches/Sound");
+    EXPECT_EQ(Clicks(), clicks + 1) << "the press that switches it back on is heard";
     EXPECT_GT(LastClickVolume(), 0);
 }
 
@@ -171,9 +187,12 @@ TEST_F(GameSettingTest, SliderModeMovesTheSliderAndFlipsTheSwitch) {
         auto& slider = setting->*c.slider;
         ASSERT_TRUE(slider);
         EXPECT_EQ(slider->value(), 1);
+        const int clicks = Clicks();
         // Pressed near its "on" end, the slider still goes to 0: the press flips it.
         Press(std::string("Window/SliderSwitches/") + c.row + "/Slider");
         EXPECT_EQ(slider->value(), 0);
+        // A toggle clicks like a button, except the one that turns the sound off.
+        EXPECT_EQ(Clicks(), clicks + (std::string(c.key) == "Sound" ? 0 : 1));
         EXPECT_EQ(sfx->*c.state, State::Pause);
         EXPECT_EQ(engine::PlayerPrefs::GetInt(c.key), 1);
         Press(std::string("Window/SliderSwitches/") + c.row + "/Slider");
@@ -260,7 +279,7 @@ TEST_F(GameSettingTest, LinksOpenTheStoreAndTheAccountsPrivacyPage) {
         EXPECT_EQ(url.get<std::string>().rfind("https://", 0), 0u) << name;
 }
 
-// The click source lives beside the panel, so hiding the panel first does
+// The click comes from the sound controller, so hiding the panel first does
 // not silence the Close button's click.
 TEST_F(GameSettingTest, CloseHidesThePanelAndStillClicks) {
     Run();

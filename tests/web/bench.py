@@ -4,10 +4,20 @@
     tests/web/bench.py [--site DIR] [--desktop BIN] [--game-bench BIN]
 
 - Transfer: what the browser received for the page (wasm + js + content, as
-  sent: Network.loadingFinished encodedDataLength), against 8 MB.
+  sent: Network.loadingFinished encodedDataLength) on a first visit, per kind
+  (code, pictures, sounds, data), against 1 MB.
+- Phone links (Network.emulateNetworkConditions, CPU 4x, 390 x 844 at device
+  pixel ratio 3, a first visit with the cache off): the splash art on screen
+  (the page's own `splash` mark, else the first frame) against 1.5 s, the
+  first game frame against 5 s, the main menu against what the splash timer
+  and the age answer allow, and when every level's content was in against
+  the earliest moment Play can start level 1 (the main menu plus the loading
+  screen's 2 s).
 - Start: navigation to the first frame and to the main menu (the main scene
   active and drawn), on a first visit (fresh profile, the age question
   answered) and on a return visit.
+- Memory: the peak of the wasm heap plus every canvas's backing store while
+  level 1 is played at device pixel ratio 3, against 256 MB.
 - Frames: the mean work time of a frame (scrubbly.frameMs: step + draw, and
   the time from frame to frame beside it) while
   level 1 is scrubbed by touch in headless Chromium, against the desktop
@@ -33,7 +43,31 @@ import browser_test as bt  # noqa: E402  (the same page helpers as the test)
 import cdp  # noqa: E402
 import serve  # noqa: E402
 
-BUDGET = 8 * 1000 * 1000
+BUDGET = 1000 * 1000
+SPLASH_BUDGET_MS = 1500
+FIRST_FRAME_BUDGET_MS = 5000
+MEMORY_BUDGET = 256 * 1024 * 1024
+LOADING_SCREEN_MS = 2000
+# down bytes/s, round trip ms, CPU slow-down
+LINKS = [("1 Mbps, 150 ms, CPU 4x", 125000, 150, 4), ("4 Mbps, 80 ms, CPU 4x", 500000, 80, 4)]
+PHONE3 = dict(bt.PHONE, deviceScaleFactor=3)
+KINDS = [("code", (".wasm", ".js", ".html")), ("pictures", (".svg", ".png")), ("sounds", (".mp3", ".wav", ".ogg")),
+         ("data", (".data", ".json", ".webmanifest"))]
+
+
+def kind_of(name):
+    if name.startswith("content/packs/"):
+        return "pictures"  # a group's SVG pictures in one file
+    for kind, endings in KINDS:
+        if name.endswith(endings) or any(e + "." in name for e in endings):
+            return kind
+    return "other"
+
+
+def splash_timer():
+    with open(os.path.join(bt.CONTENT, "scenes", "splash.json")) as f:
+        m = re.search(r'"splashSceneSwitchTime"\s*:\s*([\d.]+)', f.read())
+    return float(m.group(1)) if m else 9.0
 
 
 def ratio(what, value, goal, at_most):
@@ -41,13 +75,8 @@ def ratio(what, value, goal, at_most):
     return "ratio %s: %sx (goal %s %gx)" % (what, number, "<=" if at_most else ">=", goal)
 
 
-async def visit(page, game, url, since):
-    await page.navigate(url)
-    await game.wait_running()
-    await game.answer_age_dialog()
-    await game.until("scrubbly.scene === 'main'", 90, "the main scene")
-    await page.wait_for("scrubbly.marks.main", 5, what="the main-menu mark")
-    marks = await page.eval("scrubbly.marks")
+def received(page, since):
+    """Bytes as received per site path since an event index."""
     sizes = {}
     urls = {}
     for e in page.events[since:]:
@@ -55,9 +84,53 @@ async def visit(page, game, url, since):
         if e.get("method") == "Network.requestWillBeSent":
             urls[p["requestId"]] = p["request"]["url"]
         elif e.get("method") == "Network.loadingFinished":
-            name = urls.get(p["requestId"], "?").split("?")[0].rsplit("/", 1)[-1] or "index.html"
+            url = urls.get(p["requestId"], "?").split("?")[0]
+            if not url.startswith("http"):
+                continue  # blob: and data: addresses the page makes itself
+            name = url.split("/", 3)[-1] if url.count("/") >= 3 else url
+            name = name or "index.html"
             sizes[name] = sizes.get(name, 0) + p.get("encodedDataLength", 0)
+    return sizes
+
+
+async def visit(page, game, url, since, wait_content=False):
+    await page.navigate(url)
+    await game.wait_running(timeout=120)
+    await game.answer_age_dialog()
+    answered = await page.eval("performance.now()")
+    await game.until("scrubbly.scene === 'main'", 120, "the main scene")
+    await page.wait_for("scrubbly.marks.main", 5, what="the main-menu mark")
+    if wait_content:
+        await page.wait_for("(() => { const C = Module.scrubWeb && Module.scrubWeb.content;"
+                            " return !C || C.groups.every(g => scrubbly.marks['content.' + g.name]); })()",
+                            120, what="every content group")
+    marks = await page.eval("scrubbly.marks")
+    marks["answered"] = answered
+    return marks, received(page, since)
+
+
+async def phone_link(page, game, url, link):
+    """A first visit over an emulated phone link; the figures of that visit."""
+    _, down, rtt, cpu = link
+    origin = url.split("/", 3)
+    await page.send("Storage.clearDataForOrigin", origin="/".join(origin[:3]), storageTypes="all")
+    await page.send("Network.setCacheDisabled", cacheDisabled=True)
+    await page.send("Network.emulateNetworkConditions", offline=False, latency=rtt,
+                    downloadThroughput=down, uploadThroughput=down)
+    await page.send("Emulation.setCPUThrottlingRate", rate=cpu)
+    try:
+        await game.viewport(PHONE3)
+        marks, sizes = await visit(page, game, url + "?fresh=1", len(page.events), wait_content=True)
+    finally:
+        await page.send("Emulation.setCPUThrottlingRate", rate=1)
+        await page.send("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                        uploadThroughput=-1)
+        await page.send("Network.setCacheDisabled", cacheDisabled=False)
     return marks, sizes
+
+
+MEMORY_JS = ("(() => { const W = Module.scrubWeb || {}; const heap = (Module.HEAPU8 || {length: 0}).length;"
+             " const canvas = W.canvasBytes ? W.canvasBytes() : 0; return [heap, canvas]; })()")
 
 
 async def level_one_frames(page, game):
@@ -72,10 +145,24 @@ async def level_one_frames(page, game):
         raise bt.Failure("Play started level %d, not 1" % level)
     await asyncio.sleep(1.0)
     await page.eval("window.__collect = true")
-    await game.play_level_1()
+    peak = [0, 0, 0]
+
+    async def sample():
+        while True:
+            heap, canvas = await page.eval(MEMORY_JS)
+            if heap + canvas > peak[0]:
+                peak[:] = [heap + canvas, heap, canvas]
+            await asyncio.sleep(0.25)
+
+    sampler = asyncio.ensure_future(sample())
+    try:
+        await game.play_level_1()
+        await asyncio.sleep(1.5)  # the level-complete screen
+    finally:
+        sampler.cancel()
     await page.eval("window.__collect = false")
     at = await page.eval("window.__at")
-    return await page.eval("window.__frames"), [b - a for a, b in zip(at, at[1:])]
+    return await page.eval("window.__frames"), [b - a for a, b in zip(at, at[1:])], peak
 
 
 def desktop_frame_ms(binary):
@@ -113,11 +200,18 @@ async def run(browser, url):
     try:
         for domain in ("Page", "Runtime", "Network"):
             await page.send(domain + ".enable")
-        await game.viewport(bt.PHONE)
-        first, sizes = await visit(page, game, url + "?fresh=1", len(page.events))
+        links = []
+        for link in LINKS:
+            links.append((link, await phone_link(page, game, url, link)))
+        origin = "/".join(url.split("/", 3)[:3])
+        await page.send("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
+        await page.send("Network.setCacheDisabled", cacheDisabled=True)
+        await game.viewport(PHONE3)
+        first, sizes = await visit(page, game, url + "?fresh=1", len(page.events), wait_content=True)
+        await page.send("Network.setCacheDisabled", cacheDisabled=False)
         again, _ = await visit(page, game, url, len(page.events))
-        frames, intervals = await level_one_frames(page, game)
-        return first, again, sizes, frames, intervals
+        frames, intervals, peak = await level_one_frames(page, game)
+        return first, again, sizes, frames, intervals, links, peak
     finally:
         await page.close()
 
@@ -129,24 +223,60 @@ def main():
     parser.add_argument("--game-bench", default=os.path.join(bt.ROOT, "build", "bin", "bench_game_bench"))
     args = parser.parse_args()
     chromium = cdp.find_chromium()
-    if not chromium or not os.path.isfile(os.path.join(args.site, "scrubbly.wasm")):
+    if not chromium or not os.path.isfile(os.path.join(args.site, "index.html")):
         print("web-bench: needs chromium and the web build in %s (scripts/web --build-only)" % args.site)
         return 1
     print("== load: %s on %d CPUs" % (" ".join(open("/proc/loadavg").read().split()[:3]), os.cpu_count()))
     server, url = serve.start(os.path.realpath(args.site))
     browser = cdp.Browser(chromium)
     try:
-        first, again, sizes, frames, intervals = asyncio.run(asyncio.wait_for(run(browser, url), 600))
+        first, again, sizes, frames, intervals, links, peak = asyncio.run(asyncio.wait_for(run(browser, url), 900))
     finally:
         browser.close()
         server.shutdown()
 
+    # The first visit is the first link's: storage cleared (no service worker)
+    # and the cache off, every level's content waited for.
+    sizes = links[0][1][1]
     total = sum(sizes.values())
-    print("== transfer (as received, first visit)")
-    for name, n in sorted(sizes.items(), key=lambda kv: -kv[1]):
-        print("  %-22s %9.1f KB" % (name, n / 1000))
-    print("  %-22s %9.1f KB" % ("total", total / 1000))
-    print(ratio("web transfer budget 8 MB vs page transfer", BUDGET / total, 1, False))
+    print("== transfer (as received on a first visit over %s, every level's content included)" % links[0][0][0])
+    per_kind = {}
+    for name, n in sizes.items():
+        per_kind.setdefault(kind_of(name), []).append((name, n))
+    for kind, files in sorted(per_kind.items(), key=lambda kv: -sum(n for _, n in kv[1])):
+        files.sort(key=lambda f: -f[1])
+        print("  %-9s %9.1f KB in %3d files (largest: %s)" % (
+            kind, sum(n for _, n in files) / 1000, len(files),
+            ", ".join("%s %.1f KB" % (name.rsplit("/", 1)[-1], n / 1000) for name, n in files[:3])))
+    print("  %-9s %9.1f KB" % ("total", total / 1000))
+    print(ratio("web first-visit transfer vs 1 MB budget", total / BUDGET, 1, True))
+    timer = splash_timer() * 1000
+    for (label, _, _, _), (m, link_sizes) in links:
+        print("== %s, first visit at 390 x 844, ratio 3 (ms from navigation; %.1f KB received)" % (
+            label, sum(link_sizes.values()) / 1000))
+        splash = m.get("splash")
+        shown = splash if splash else m.get("running", 0)
+        allowed = max(m.get("running", 0) + timer, m.get("answered", 0))
+        level_groups = [k for k in m if k.startswith("content.level_")]
+        content_in = max((m[k] for k in level_groups), default=0)
+        earliest_play = m.get("main", 0) + LOADING_SCREEN_MS
+        print("  splash art %6.0f%s  wasm ready %6.0f  first frame %6.0f  age answered %6.0f  main menu %6.0f"
+              % (shown, "" if splash else " (no splash mark: the first frame)", m.get("wasmReady", 0),
+                 m.get("running", 0), m.get("answered", 0), m.get("main", 0)))
+        groups = sorted(((k[len("content."):], v) for k, v in m.items() if k.startswith("content.")),
+                        key=lambda kv: kv[1])
+        print("  content in: " + ", ".join("%s %.0f" % kv for kv in groups))
+        print(ratio("%s: splash art on screen vs 1.5 s" % label, shown / SPLASH_BUDGET_MS, 1, True))
+        print(ratio("%s: first game frame vs 5 s" % label, m.get("running", 0) / FIRST_FRAME_BUDGET_MS, 1, True))
+        print(ratio("%s: main menu vs splash timer and age answer (%.0f ms)" % (label, allowed),
+                    m.get("main", 0) / allowed, 1, True))
+        if level_groups:
+            print(ratio("%s: every level's content in vs earliest Play of level 1 (%.0f ms)" % (label, earliest_play),
+                        content_in / earliest_play, 1, True))
+    print("== memory at device pixel ratio 3 while level 1 is played")
+    print("  peak %.1f MB: wasm heap %.1f MB + canvas backing %.1f MB" % (
+        peak[0] / 1048576, peak[1] / 1048576, peak[2] / 1048576))
+    print(ratio("web peak memory (wasm heap + canvases) vs 256 MB", peak[0] / MEMORY_BUDGET, 1, True))
     print("== start (ms from navigation)")
     for label, m in (("first visit", first), ("return visit", again)):
         print("  %-13s wasm ready %6.0f  first frame %6.0f  main menu %6.0f" %

@@ -147,7 +147,7 @@ def server_data(site):
 def kept_files(site):
     """What the service worker must hold: every file of the site a page uses, the server's data
     and the home-screen icons aside."""
-    skip = server_data(site) | {"index.html", "sw.js"}
+    skip = server_data(site) | {"index.html", "sw.js", ".published"}
     files = {"/"}
     for top, _, names in os.walk(site):
         for n in names:
@@ -270,11 +270,16 @@ class Game:
         try:
             await self.page.navigate(url, timeout=120)
             seen = []
+            bars_checked = False
             while await self.page.eval("scrubbly.state") == "loading":
                 if len(seen) < 400:
                     seen.append(await self.page.eval(
                         "[parseFloat(document.getElementById('fill').style.width) || 0,"
                         " document.getElementById('status').textContent]"))
+                # Once the bar has shown some progress: the bars around the loading view.
+                if not bars_checked and 0 < seen[-1][0] < 100:
+                    bars_checked = True
+                    await self.check_bars("loading view")
                 await asyncio.sleep(0.1)
             await self.wait_running(timeout=180)
             await self.answer_age_dialog()
@@ -707,8 +712,12 @@ async def update(browser, work):
         await page.wait_for("scrubbly.worker === 'active'", 30, what="the service worker")
         with open(os.path.join(out, "scrubbly.js"), "a") as f:
             f.write("\n// the next build\n")
+        old_names = set(site_build(site)["files"].values())
         new = publish(out, site)
         check(new != old, "a changed scrubbly.js made no new build")
+        gone = old_names - set(site_build(site)["files"].values())
+        check(gone and not any(os.path.exists(os.path.join(site, n)) for n in gone),
+              "the old build's files %s are still in the site" % sorted(gone))
         seen = []
         for _ in range(4):
             seen.append(await visit())
@@ -726,6 +735,30 @@ async def update(browser, work):
         check(kept == ["scrubbly-" + new], "after the update the caches are %s" % kept)
         say("update: build %s, then %s (visits %s); only the new build's cache is left" %
             (old, new, " ".join(b for b, _ in seen)))
+    finally:
+        await page.close()
+        served.stop()
+
+
+async def worker_fails(browser, site, work):
+    """A service worker that cannot keep the build (a listed file is gone from the server): the
+    game still runs, and the page's log says there is no offline copy."""
+    folder = site_without(site, os.path.join(work, "no-manifest"), {"manifest.webmanifest"})
+    served = Site(folder)
+    page = await cdp.Page.connect(browser.page_socket())
+    try:
+        for domain in ("Page", "Runtime"):
+            await page.send(domain + ".enable")
+        await page.navigate(served.url)
+        await page.wait_for("scrubbly.state === 'running'", 30, what="the game running")
+        await page.wait_for("scrubbly.worker === 'failed' || scrubbly.worker === 'active'", 30,
+                            what="the service worker's end")
+        check(await page.eval("scrubbly.worker") == "failed" and await page.eval("scrubbly.state") == "running",
+              "without a listed file the worker is %s, the game %s" %
+              (await page.eval("scrubbly.worker"), await page.eval("scrubbly.state")))
+        check(await page.eval("scrubbly.log.some(l => l.includes('no offline copy'))"),
+              "the page's log does not say that there is no offline copy")
+        say("a worker that cannot keep the build: the game runs, the log says there is no offline copy")
     finally:
         await page.close()
         served.stop()
@@ -850,6 +883,7 @@ def main():
             await broken_pages(browser, site, work, shots)
             if args.fake:
                 await update(browser, work)
+                await worker_fails(browser, site, work)
 
         asyncio.run(asyncio.wait_for(run(), 540))  # inside ctest's 600 s
         print("web test: PASS (screenshots: %s)" % ", ".join(sorted(os.listdir(shots))))

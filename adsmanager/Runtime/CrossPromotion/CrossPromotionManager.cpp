@@ -8,6 +8,7 @@
 
 #include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdsManager.h"
+#include "adsmanager/Runtime/CrossPromotion/HousePicture.h"
 #include "engine/async/Http.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
@@ -112,6 +113,7 @@ CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() 
     text("accountName", s.accountName);
     bytes("maxDataBytes", s.maxDataBytes);
     bytes("maxPictureBytes", s.maxPictureBytes);
+    bytes("maxCacheBytes", s.maxCacheBytes);
     auto seconds = [&](const char* key, double& out, bool zeroAllowed) {
         auto it = section.find(key);
         if (it == section.end()) return;
@@ -221,7 +223,17 @@ void CrossPromotionManager::OnDestroy() {
     if (Instance.Get() == this) Instance = nullptr;
 }
 
+bool CrossPromotionManager::PlainFolderName(const std::string& name) {
+    return name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 void CrossPromotionManager::StartLoading(const Settings& settings) {
+    if (!PlainFolderName(settings.accountName)) {
+        engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion.accountName \"" +
+                           settings.accountName +
+                           "\" is not a plain folder name (no /, \\, NUL, . or ..); house ads are off");
+        return;
+    }
     _settings = settings;
     _plistLink = ExpandContent(settings.dataUrl);
     _accountName = settings.accountName;
@@ -244,24 +256,35 @@ fs::path CrossPromotionManager::PicturePath(const Chain& chain, int32_t index) c
 
 void CrossPromotionManager::LoadDataFileFromLocal() {
     _crossPromotionCommonLinkPath = (Folder() / kCommonLinkFile).string();
-    try {
-        std::string error;
-        auto text =
-            engine::NrbfString::ReadFile(_crossPromotionCommonLinkPath, _settings.maxDataBytes, &error);
-        if (!text) {
-            std::error_code ec;
-            // A first run has no copy; anything else that fails is worth a line.
-            if (fs::exists(_crossPromotionCommonLinkPath, ec))
-                engine::Log::Error(std::string(kPrefix) + "local copy refused: " + error);
-            throw std::runtime_error(error);
-        }
-        crossPromotionData = JsonConverter(*text);
-        LoadingCrossPromotionInterstitialADImageFromLocal();
-        LoadingCrossPromotionBannerADImageFromLocal();
-    } catch (const std::exception&) {
+    std::string error;
+    auto text = engine::NrbfString::ReadFile(_crossPromotionCommonLinkPath, _settings.maxDataBytes, &error);
+    if (!text) {
+        std::error_code ec;
+        // A first run has no copy; anything else that fails is worth a line.
+        if (fs::exists(_crossPromotionCommonLinkPath, ec))
+            engine::Log::Error(std::string(kPrefix) + "local copy refused: " + error);
         engine::Log::Error(
             "CrossPromotion: <color=Red>Error while opening CommonLink.plist file locally!</color>");
         StartCoroutine(LoadDataFileFromServer());
+        return;
+    }
+    crossPromotionData = JsonConverter(*text);
+    StartCoroutine(LoadPicturesFromLocal());
+}
+
+engine::Routine CrossPromotionManager::LoadPicturesFromLocal() {
+    bool interstitialFailed = false, bannerFailed = false;
+    co_await LoadImagesFromLocal(kInterstitialChain, &interstitialFailed);
+    co_await LoadImagesFromLocal(kBannerChain, &bannerFailed);
+    if (bannerFailed) {
+        // The download of the data file starts both picture downloads.
+        engine::Log::Error(
+            "CrossPromotion: <color=Red>Error while opening CommonLink.plist file locally!</color>");
+        StartCoroutine(LoadDataFileFromServer());
+    } else if (interstitialFailed && crossPromotionData) {
+        engine::Log::Info(std::string(kPrefix) + "downloading interstitial pictures again from entry " +
+                          std::to_string(_interstitialADCounter));
+        LoadCrossPromotionInterstitialADFromServer();
     }
 }
 
@@ -279,8 +302,21 @@ bool CrossPromotionManager::Skipped(const std::string& bundleID) const {
     return IsAppInstalled(bundleID) || bundleID == engine::Device::Identifier();
 }
 
-void CrossPromotionManager::LoadImagesFromLocal(const Chain& chain) {
-    if (!crossPromotionData) throw engine::NullReferenceError("no parsed cross-promotion data");
+int64_t CrossPromotionManager::PixelsLeft() const {
+    int64_t used = 0;
+    for (const auto* list : {&interstitialSprites, &bannerSprites})
+        for (const auto& sprite : *list)
+            if (sprite && sprite->texture())
+                used += static_cast<int64_t>(sprite->texture()->width()) * sprite->texture()->height();
+    return std::max<int64_t>(0, kMaxCachePixels - used);
+}
+
+engine::Routine CrossPromotionManager::LoadImagesFromLocal(const Chain& chain, bool* failed) {
+    if (!crossPromotionData) {
+        LogException(engine::NullReferenceError("no parsed cross-promotion data"));
+        *failed = true;
+        co_return;
+    }
     const std::vector<Entry> entries = chain.entries(*crossPromotionData);
     int32_t& counter = this->*chain.counter;
     while (true) {
@@ -288,7 +324,7 @@ void CrossPromotionManager::LoadImagesFromLocal(const Chain& chain) {
             engine::Log::Info(chain.allLocal);
             this->*chain.ready = true;
             if (chain.banner) ApplyBannerHandOver();
-            return;
+            co_return;
         }
         const Entry& entry = entries[static_cast<size_t>(counter)];
         if (Skipped(entry.bundleID)) {
@@ -297,16 +333,19 @@ void CrossPromotionManager::LoadImagesFromLocal(const Chain& chain) {
         }
         const fs::path path = PicturePath(chain, counter);
         engine::Log::Info(chain.readingLocal);
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (ec) throw std::runtime_error("cannot read " + path.string() + ": " + ec.message());
-        if (size > _settings.maxPictureBytes)
-            throw std::runtime_error(path.string() + " is larger than " +
-                                     std::to_string(_settings.maxPictureBytes) + " bytes");
-        std::string error;
-        auto pixels = engine::Png::LoadFile(path, &error);
-        if (!pixels) throw std::runtime_error(path.string() + ": " + error);
-        auto texture = std::make_shared<engine::Texture>(std::move(*pixels));
+        const housead::Limits limits{_settings.maxPictureBytes, PixelsLeft(), 0};
+        engine::AsyncResult<std::shared_ptr<housead::Prepared>> result;
+        housead::OffMainThread([path, limits] { return housead::FromFile(path, limits); },
+                               [result](housead::Prepared p) mutable {
+                                   result.Set(std::make_shared<housead::Prepared>(std::move(p)));
+                               });
+        const std::shared_ptr<housead::Prepared> prepared = co_await result;
+        if (!prepared->pixels) {
+            engine::Log::Error(std::string(kPrefix) + "Exception : " + prepared->error);
+            *failed = true;
+            co_return;
+        }
+        auto texture = std::make_shared<engine::Texture>(std::move(*prepared->pixels));
         auto sprite = engine::Sprite::FromTexture(texture, path.filename().string());
         (this->*chain.storeIds).push_back(entry.bundleID);
         (this->*chain.sprites).push_back(std::move(sprite));
@@ -315,21 +354,14 @@ void CrossPromotionManager::LoadImagesFromLocal(const Chain& chain) {
     }
 }
 
-void CrossPromotionManager::LoadingCrossPromotionInterstitialADImageFromLocal() {
-    try {
-        LoadImagesFromLocal(kInterstitialChain);
-    } catch (const std::exception& e) {
-        LogException(e);
-    }
+engine::Routine CrossPromotionManager::LoadingCrossPromotionInterstitialADImageFromLocal() {
+    bool failed = false;
+    co_await LoadImagesFromLocal(kInterstitialChain, &failed);
 }
 
-void CrossPromotionManager::LoadingCrossPromotionBannerADImageFromLocal() {
-    try {
-        LoadImagesFromLocal(kBannerChain);
-    } catch (const std::exception& e) {
-        LogException(e);
-        throw;
-    }
+engine::Routine CrossPromotionManager::LoadingCrossPromotionBannerADImageFromLocal() {
+    bool failed = false;
+    co_await LoadImagesFromLocal(kBannerChain, &failed);
 }
 
 engine::Routine CrossPromotionManager::LoadDataFileFromServer() {
@@ -407,7 +439,11 @@ engine::Routine CrossPromotionManager::LoadingCrossPromotionBannerADImageFromSer
 }
 
 std::string CrossPromotionManager::PictureAddress(const std::string& raw, std::string* reason) const {
-    std::string address = ExpandContent(raw);
+    if (raw.empty()) {
+        *reason = "the entry has no picture address";
+        return {};
+    }
+    const std::string address = ExpandContent(raw);
     // A data file from the network never makes the game read local files.
     if (IsNetworkScheme(_plistLink) && !IsNetworkScheme(address)) {
         *reason = "picture address " + address + " is not http or https";
@@ -443,51 +479,80 @@ engine::Routine CrossPromotionManager::LoadImageFromServer(const Chain& chain) {
     const std::string address =
         PictureAddress(portrait ? entry.portraitImagePath : entry.landscapeImagePath, &reason);
 
-    struct Picture {
-        engine::HttpResponse response;
-        std::optional<engine::Pixels> pixels;
-    };
-    engine::AsyncResult<Picture> result;
-    Picture refused;
+    // The bytes come down on a worker, and are checked, decoded and cached
+    // on one too: the main thread only makes the sprite.
+    engine::AsyncResult<engine::HttpResponse> download;
+    std::shared_ptr<std::vector<uint8_t>> body = std::make_shared<std::vector<uint8_t>>();
+    engine::HttpResponse refused;
     if (address.empty()) {
-        refused.response.error = reason;
-        result.Set(std::move(refused));
-    } else if (RefusedOffline(address, refused.response)) {
-        result.Set(std::move(refused));
+        refused.error = reason;
+        download.Set(refused);
+    } else if (RefusedOffline(address, refused)) {
+        download.Set(refused);
     } else {
         engine::HttpOptions options;
-        options.maxBodySize = _settings.maxPictureBytes;
-        engine::Http::GetPicture(
+        options.maxBodySize = std::min(_settings.maxPictureBytes, engine::HttpOptions::kMaxPictureBytes);
+        engine::Http::GetBytes(
             address,
-            [result](const engine::HttpResponse& r, const std::optional<engine::Pixels>& p) mutable {
-                result.Set(Picture{r, p});
+            [download, body](const engine::HttpResponse& r, const std::vector<uint8_t>& bytes) mutable {
+                *body = bytes;
+                download.Set(r);
             },
             options);
     }
-    const Picture& picture = co_await result;
-    if (picture.response.ok && picture.response.error.empty() && picture.pixels) {
-        try {
-            auto sprite = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(*picture.pixels),
-                                                      path.filename().string());
-            std::error_code ec;
-            fs::create_directories(Folder(), ec);
-            if (ec) throw std::runtime_error("cannot create " + Folder().string() + ": " + ec.message());
-            if (!engine::Png::SaveFile(path, *picture.pixels))
-                throw std::runtime_error("cannot write " + path.string());
-            (this->*chain.storeIds).push_back(entry.bundleID);
-            (this->*chain.sprites).push_back(std::move(sprite));
-            engine::Log::Info(WithIndex(chain.loadedServer, counter));
-            ++counter;
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("Exception : ") + e.what());
-            co_return;
-        }
+    const engine::HttpResponse response = co_await download;
+    std::shared_ptr<housead::Prepared> picture;
+    if (response.ok && response.error.empty()) {
+        const uint64_t cacheBytes = _settings.maxCacheBytes;
+        const housead::Limits limits{_settings.maxPictureBytes, PixelsLeft(), 0};
+        const fs::path folder = Folder();
+        engine::AsyncResult<std::shared_ptr<housead::Prepared>> prepared;
+        housead::OffMainThread(
+            [body, path, folder, limits, cacheBytes] {
+                housead::Limits l = limits;
+                // The file it replaces does not count against the cap.
+                std::error_code ec;
+                uint64_t replaced = 0;
+                if (fs::is_regular_file(path, ec)) {
+                    const auto size = fs::file_size(path, ec);
+                    if (!ec) replaced = size;
+                }
+                const uint64_t total = housead::FolderBytes(folder);
+                const uint64_t used = total > replaced ? total - replaced : 0;
+                l.cacheBytesLeft = used < cacheBytes ? cacheBytes - used : 0;
+                return housead::FromDownload(*body, path, l);
+            },
+            [prepared](housead::Prepared p) mutable {
+                prepared.Set(std::make_shared<housead::Prepared>(std::move(p)));
+            });
+        picture = co_await prepared;
+        body.reset();
+    }
+    if (picture && picture->pixels) {
+        if (!picture->cached) engine::Log::Error(std::string(kPrefix) + picture->error);
+        auto sprite = engine::Sprite::FromTexture(
+            std::make_shared<engine::Texture>(std::move(*picture->pixels)), path.filename().string());
+        (this->*chain.storeIds).push_back(entry.bundleID);
+        (this->*chain.sprites).push_back(std::move(sprite));
+        engine::Log::Info(WithIndex(chain.loadedServer, counter));
+        ++counter;
+        StartCoroutine(LoadImageFromServer(chain));
+        co_return;
+    }
+    if (picture && picture->refused) {
+        // Too large for the screen or for what the cache has left: asking
+        // again cannot help, so the entry is left out as an installed game is.
+        engine::Log::Error(std::string(kPrefix) + "entry " + std::to_string(counter) +
+                           " left out: " + picture->error);
+        ++counter;
         StartCoroutine(LoadImageFromServer(chain));
         co_return;
     }
     engine::Log::Error(chain.unableServer);
-    engine::Log::Error(std::string(kPrefix) + "picture request for " + address + " failed: " +
-                       (picture.response.error.empty() ? std::string("no picture") : picture.response.error));
+    const std::string what =
+        picture ? picture->error : (response.error.empty() ? std::string("no picture") : response.error);
+    engine::Log::Error(std::string(kPrefix) + "picture request for " +
+                       (address.empty() ? "entry " + std::to_string(counter) : address) + " failed: " + what);
     // A pause between tries: a picture that is gone for good must not be
     // asked for once per frame.
     if (_settings.pictureRetrySeconds > 0)

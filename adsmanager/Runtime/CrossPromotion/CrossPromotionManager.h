@@ -42,6 +42,10 @@ class CrossPromotionManager : public engine::Component {
     // Largest data file and picture accepted, from the server or the cache.
     static constexpr size_t kDefaultMaxDataBytes = size_t{256} * 1024;
     static constexpr size_t kDefaultMaxPictureBytes = size_t{4} * 1024 * 1024;
+    // What the cache folder may hold on the disk, so that it cannot fill a
+    // small one; the decoded pictures together hold at most kMaxCachePixels.
+    static constexpr size_t kDefaultMaxCacheBytes = size_t{16} * 1024 * 1024;
+    static constexpr int64_t kMaxCachePixels = int64_t{16} * 1024 * 1024;
     static constexpr int kMaxDataFileTries = 10;
     // The data-file request's time limit. The engine waits for the answer
     // without limit, but a request that never ends would stall the house ads
@@ -61,6 +65,7 @@ class CrossPromotionManager : public engine::Component {
         // counted) and on each picture.
         size_t maxDataBytes = kDefaultMaxDataBytes;
         size_t maxPictureBytes = kDefaultMaxPictureBytes;
+        size_t maxCacheBytes = kDefaultMaxCacheBytes;
         double dataTimeoutSeconds = kDefaultDataTimeoutSeconds;
         // Seconds between tries of a picture download that failed.
         double pictureRetrySeconds = 2.0;
@@ -119,17 +124,23 @@ class CrossPromotionManager : public engine::Component {
 
     // Takes the settings (address, account folder, installed list, caps),
     // picks the banner widget from the facade's placement and starts the
-    // loading chain. The ads start-up calls it.
+    // loading chain. The ads start-up calls it. An account name that is not
+    // a plain folder name (a "/", "\\", NUL, "." or "..") would put the cache
+    // outside the data folder: it is refused with a line and nothing loads.
     void StartLoading(const Settings& settings);
     void StartLoading() { StartLoading(Settings::FromServices()); }
 
     // --- loading
+    // Reads the local copy, then starts the local picture steps, which
+    // decode the cached pictures on a worker, one a frame at the most. A
+    // banner step that fails falls back to the server; an interstitial step
+    // that fails (a picture missing or damaged) downloads the pictures from
+    // its counter on, so the cache repairs itself as the banner one does.
     void LoadDataFileFromLocal();
     std::optional<CrossPromotionData> JsonConverter(const std::string& jsonString);
-    // Ends at the first entry without a picture file, leaving the flag unset.
-    void LoadingCrossPromotionInterstitialADImageFromLocal();
-    // Throws on a failure, for LoadDataFileFromLocal to fall back to the server.
-    void LoadingCrossPromotionBannerADImageFromLocal();
+    // Ends at the first entry without a usable picture file, leaving the flag unset.
+    engine::Routine LoadingCrossPromotionInterstitialADImageFromLocal();
+    engine::Routine LoadingCrossPromotionBannerADImageFromLocal();
     engine::Routine LoadDataFileFromServer();
     engine::Routine TryLoadDataFromServer();
     void LoadCrossPromotionInterstitialADFromServer();
@@ -191,8 +202,14 @@ class CrossPromotionManager : public engine::Component {
     static const Chain kInterstitialChain;
     static const Chain kBannerChain;
 
-    void LoadImagesFromLocal(const Chain& chain);
+    // *failed is set when the step ends at an entry without a usable picture.
+    engine::Routine LoadImagesFromLocal(const Chain& chain, bool* failed);
+    engine::Routine LoadPicturesFromLocal();
     engine::Routine LoadImageFromServer(const Chain& chain);
+    // Decoded pixels the cache may still take.
+    int64_t PixelsLeft() const;
+    // Whether the account name keeps the cache inside the data folder.
+    static bool PlainFolderName(const std::string& name);
     bool Skipped(const std::string& bundleID) const;
     std::filesystem::path PicturePath(const Chain& chain, int32_t index) const;
     std::filesystem::path Folder() const;

@@ -44,6 +44,17 @@ EM_JS(void, scrub_audio_buffer, (int id, int channels, int frames, int rate, con
     W.buffers.set(id, buffer);
 });
 
+// The page's own decoded copy of a sound (content.js), put under `id`: 1; 0
+// when the page does not list it; -1 while it is still on its way (or failed).
+EM_JS(int, scrub_audio_from_page, (int id, const char* path), {
+    const W = Module.scrubWeb, C = W.content;
+    const f = C && C.files.get(UTF8ToString(path));
+    if (!f || f.kind !== 'sound') return 0;
+    if (!f.buffer) return -1;
+    W.buffers.set(id, f.buffer);
+    return 1;
+});
+
 EM_JS(void, scrub_audio_drop, (int id), {
     Module.scrubWeb.buffers.delete(id);
 });
@@ -138,6 +149,13 @@ void WebAudio::SweepBuffers() {
 int WebAudio::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     auto it = _buffers.find(clip.get());
     if (it != _buffers.end() && !it->second.clip.expired()) return it->second.buffer;
+    // A sound the page downloads plays from its decoded copy, or not at all until that is in.
+    const int fromPage = scrub_audio_from_page(_nextBuffer, clip->path().c_str());
+    if (fromPage < 0) return 0;
+    if (fromPage > 0) {
+        _buffers[clip.get()] = Cached{clip, _nextBuffer};
+        return _nextBuffer++;
+    }
     const AudioClip::Format& f = clip->format();
     const int channels = f.channels, block = f.BlockAlign();
     if (channels <= 0 || block <= 0 || f.sampleRate <= 0) return 0;

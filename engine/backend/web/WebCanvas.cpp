@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/web/WebContent.h"
 #include "engine/core/Input.h"
 #include "engine/render/Camera.h"
 
@@ -15,16 +16,111 @@ EM_JS(void, scrub_canvas_open, (), {
     W.canvas = canvas;
     W.ctx = canvas.getContext('2d');
     W.textures = new Map();
+    // Textures drawn from the page's vector pictures: id -> {path, width,
+    // height}; their rasters at the drawn resolution, least recently used first.
+    W.vectors = new Map();
+    W.sharp = new Map();
+    W.sharpBytes = 0;
+    W.sharpLimit = 96 * 1024 * 1024;
+    W.scale = 1;
+    // Erasable pictures drawn sharp: id -> {picture (a vector id), mask (a
+    // canvas at the texture's size, white with the mask as alpha), dirty
+    // (mask pixels to compose again), canvas (the composed raster)}.
+    W.masked = new Map();
+    // The raster of a vector texture for a draw `w` logical px wide from `sw`
+    // texture px: device pixels per picture pixel in quarter steps, and it
+    // only grows, so a tween does not redraw the picture every frame.
+    W.vectorRaster = (id, w, sw) => {
+        const v = W.vectors.get(id);
+        if (!v) return null;
+        const wanted = Math.min(4, Math.ceil(4 * Math.max(W.scale, W.scale * Math.abs(w / sw))) / 4);
+        let raster = W.sharp.get(id);
+        if (!raster || raster.k < wanted) {
+            const f = W.content && W.content.files.get(v.path);
+            if (!f || !f.image) return null;
+            const k = Math.max(wanted, raster ? raster.k : 0);
+            const c = document.createElement('canvas');
+            c.width = Math.max(1, Math.round(v.width * k));
+            c.height = Math.max(1, Math.round(v.height * k));
+            c.getContext('2d').drawImage(f.image, 0, 0, c.width, c.height);
+            c.k = k;
+            c.baseWidth = v.width;
+            c.baseHeight = v.height;
+            if (raster) W.sharpBytes -= raster.width * raster.height * 4;
+            W.sharpBytes += c.width * c.height * 4;
+            raster = c;
+        }
+        W.sharp.delete(id);
+        W.sharp.set(id, raster);
+        // (No destructuring here: this emscripten's minifier drops it.)
+        for (const other of W.sharp.keys()) {
+            if (W.sharpBytes <= W.sharpLimit || other === id) break;
+            const old = W.sharp.get(other);
+            W.sharpBytes -= old.width * old.height * 4;
+            W.sharp.delete(other);
+        }
+        return raster;
+    };
+    W.sharpSource = (id, w, sw) => {
+        const m = W.masked.get(id);
+        if (!m) return W.vectorRaster(id, w, sw);
+        const pic = W.vectorRaster(m.picture, w, sw);
+        if (!pic) return null;
+        let c = m.canvas;
+        if (!c || c.width !== pic.width || c.height !== pic.height) {
+            c = m.canvas = document.createElement('canvas');
+            c.width = pic.width;
+            c.height = pic.height;
+            c.ctx2 = c.getContext('2d');
+            c.baseWidth = m.mask.width;
+            c.baseHeight = m.mask.height;
+            m.dirty = [0, 0, m.mask.width, m.mask.height];
+        }
+        if (m.dirty) {
+            // Three mask pixels more around the change: the smooth (cubic)
+            // scaling of the mask reaches two pixels out.
+            const kx = c.width / m.mask.width, ky = c.height / m.mask.height;
+            const x0 = Math.max(0, m.dirty[0] - 3), y0 = Math.max(0, m.dirty[1] - 3);
+            const x1 = Math.min(m.mask.width, m.dirty[0] + m.dirty[2] + 3);
+            const y1 = Math.min(m.mask.height, m.dirty[1] + m.dirty[3] + 3);
+            const X = Math.floor(x0 * kx), Y = Math.floor(y0 * ky);
+            const X2 = Math.ceil(x1 * kx), Y2 = Math.ceil(y1 * ky);
+            const cc = c.ctx2;
+            cc.save();
+            cc.beginPath();
+            cc.rect(X, Y, X2 - X, Y2 - Y);
+            cc.clip();
+            cc.globalCompositeOperation = 'copy';
+            cc.drawImage(pic, X, Y, X2 - X, Y2 - Y, X, Y, X2 - X, Y2 - Y);
+            cc.globalCompositeOperation = 'destination-in';
+            cc.imageSmoothingEnabled = true;
+            cc.imageSmoothingQuality = 'high';
+            cc.drawImage(m.mask, 0, 0, c.width, c.height);
+            cc.restore();
+            m.dirty = null;
+        }
+        return c;
+    };
     W.scratch = document.createElement('canvas');
     W.scratchCtx = W.scratch.getContext('2d');
     W.clipped = false;
     W.colour = (r, g, b, a) => 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
+    // Backing-store bytes of every canvas the game keeps (for the benchmark's memory figure).
+    W.canvasBytes = () => {
+        const size = (c) => c ? c.width * c.height * 4 : 0;
+        let n = size(W.canvas) + size(W.scratch) + size(W.rasterCanvas);
+        for (const t of W.textures.values()) n += size(t);
+        for (const t of W.sharp.values()) n += size(t);
+        for (const m of W.masked.values()) n += size(m.mask) + size(m.canvas);
+        return n;
+    };
 });
 
 EM_JS(void, scrub_canvas_begin, (int r, int g, int b), {
     const W = Module.scrubWeb, canvas = W.canvas, ctx = W.ctx;
     const box = canvas.getBoundingClientRect();
-    const ratio = Math.min(window.devicePixelRatio || 1, 2);
+    // Phones go to ratio 3; more buys nothing a finger can see.
+    const ratio = Math.min(window.devicePixelRatio || 1, 3);
     const w = Math.max(1, Math.round((box.width || 540) * ratio));
     const h = Math.max(1, Math.round((box.height || 960) * ratio));
     if (canvas.width !== w || canvas.height !== h) {
@@ -32,6 +128,7 @@ EM_JS(void, scrub_canvas_begin, (int r, int g, int b), {
         canvas.height = h;
     }
     ctx.setTransform(w / 540, 0, 0, h / 960, 0, 0);
+    W.scale = Math.max(w / 540, h / 960);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
     ctx.imageSmoothingEnabled = true;
@@ -62,8 +159,44 @@ EM_JS(void, scrub_canvas_upload, (double id, int width, int height, const uint8_
     t.ctx2.putImageData(new ImageData(bytes, width, rows), 0, top);
 });
 
+EM_JS(void, scrub_canvas_vector, (double id, const char* path, int width, int height), {
+    Module.scrubWeb.vectors.set(id, {path: UTF8ToString(path), width: width, height: height});
+});
+
+// An erasable texture drawn as `picture` (a vector texture) under its mask.
+EM_JS(void, scrub_canvas_masked, (double id, double picture, int width, int height), {
+    const mask = document.createElement('canvas');
+    mask.width = width;
+    mask.height = height;
+    mask.ctx2 = mask.getContext('2d');
+    Module.scrubWeb.masked.set(id, {picture: picture, mask: mask, dirty: [0, 0, width, height], canvas: null});
+});
+
+// Mask bytes (white, alpha the mask) for a rectangle of an erasable texture.
+EM_JS(void, scrub_canvas_mask_upload, (double id, const uint8_t* rgba, int x, int y, int w, int h), {
+    const m = Module.scrubWeb.masked.get(id);
+    if (!m) return;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4).slice();
+    m.mask.ctx2.putImageData(new ImageData(bytes, w, h), x, y);
+    if (!m.dirty) {
+        m.dirty = [x, y, w, h];
+    } else {
+        const x0 = Math.min(m.dirty[0], x), y0 = Math.min(m.dirty[1], y);
+        const x1 = Math.max(m.dirty[0] + m.dirty[2], x + w), y1 = Math.max(m.dirty[1] + m.dirty[3], y + h);
+        m.dirty = [x0, y0, x1 - x0, y1 - y0];
+    }
+});
+
 EM_JS(void, scrub_canvas_free, (double id), {
-    Module.scrubWeb.textures.delete(id);
+    const W = Module.scrubWeb;
+    W.textures.delete(id);
+    W.vectors.delete(id);
+    W.masked.delete(id);
+    const r = W.sharp.get(id);
+    if (r) {
+        W.sharpBytes -= r.width * r.height * 4;
+        W.sharp.delete(id);
+    }
 });
 
 EM_JS(void, scrub_canvas_clip, (int on, float x, float y, float w, float h), {
@@ -88,6 +221,17 @@ EM_JS(void, scrub_canvas_image, (double id, int sx, int sy, int sw, int sh, floa
                                  int r, int g, int b, int a, int flipX, int flipY), {
     const W = Module.scrubWeb, ctx = W.ctx;
     let source = W.textures.get(id);
+    const sharp = W.sharpSource(id, w, sw);
+    if (sharp) {
+        source = sharp;
+        const kx = sharp.width / sharp.baseWidth, ky = sharp.height / sharp.baseHeight;
+        sx *= kx;
+        sw *= kx;
+        sy *= ky;
+        sh *= ky;
+    } else if (W.vectors.has(id) || W.masked.has(id)) {
+        return;  // its picture is not in yet
+    }
     if (!source) return;
     if (r !== 255 || g !== 255 || b !== 255) {
         // Multiply by the tint, then keep only where the picture was.
@@ -188,11 +332,73 @@ bool WebCanvas::Prepare(const std::shared_ptr<Texture>& texture) {
         it = _textures.emplace(texture->id(), Entry{texture, texture->width(), texture->height()}).first;
         texture->MarkAllDirty();
     }
+    Entry& entry = it->second;
+    // A picture of the page's while its pixels are as rasterised (also one
+    // that arrived after it was first drawn clear).
+    const std::string picture = entry.masked ? std::string() : WebContent::PictureOf(*texture);
+    if (!picture.empty()) {
+        if (!entry.vector) {
+            scrub_canvas_free(static_cast<double>(texture->id()));
+            scrub_canvas_vector(static_cast<double>(texture->id()), picture.c_str(), texture->width(),
+                                texture->height());
+            entry.vector = true;
+        }
+        texture->TakeDirty();
+        return true;
+    }
+    if (entry.vector) {
+        // Written to since it was rasterised: its own pixels from now on.
+        scrub_canvas_free(static_cast<double>(texture->id()));
+        entry.vector = false;
+        texture->MarkAllDirty();
+    }
     RectInt dirty = texture->TakeDirty();
     // Whole rows: one typed-array view of the pixels, no repacking here.
     if (!dirty.Empty())
         scrub_canvas_upload(static_cast<double>(texture->id()), texture->width(), texture->height(),
                             texture->data(), dirty.y, dirty.h);
+    return true;
+}
+
+bool WebCanvas::PrepareMasked(const std::shared_ptr<Texture>& texture,
+                              const std::shared_ptr<Texture>& picture) {
+    if (!texture) return false;
+    auto it = _textures.find(texture->id());
+    if (!picture || picture->width() != texture->width() || picture->height() != texture->height() ||
+        WebContent::PictureOf(*picture).empty()) {
+        if (it != _textures.end() && it->second.masked) {
+            // Its picture is no longer the page's: its own pixels from now on.
+            scrub_canvas_free(static_cast<double>(texture->id()));
+            it->second.masked = false;
+            texture->MarkAllDirty();
+        }
+        return false;
+    }
+    if (it == _textures.end()) {
+        it = _textures.emplace(texture->id(), Entry{texture, texture->width(), texture->height()}).first;
+        it->second.masked = true;
+        scrub_canvas_masked(static_cast<double>(texture->id()), static_cast<double>(picture->id()),
+                            texture->width(), texture->height());
+        texture->MarkAllDirty();
+    }
+    if (!it->second.masked || !Prepare(picture)) return false;
+    const RectInt dirty = texture->TakeDirty();
+    if (dirty.Empty()) return true;
+    // The mask is what the texture's alpha kept of the picture's.
+    _maskRows.resize(static_cast<size_t>(dirty.w) * dirty.h * 4);
+    uint8_t* out = _maskRows.data();
+    for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
+        const uint8_t* masked = texture->PixelAt(dirty.x, y);
+        const uint8_t* whole = picture->PixelAt(dirty.x, y);
+        for (int x = 0; x < dirty.w; ++x, masked += 4, whole += 4, out += 4) {
+            out[0] = out[1] = out[2] = 255;
+            out[3] = whole[3] == 0
+                         ? 255
+                         : static_cast<uint8_t>(std::min(255, (masked[3] * 255 + whole[3] / 2) / whole[3]));
+        }
+    }
+    scrub_canvas_mask_upload(static_cast<double>(texture->id()), _maskRows.data(), dirty.x, dirty.y, dirty.w,
+                             dirty.h);
     return true;
 }
 
@@ -236,7 +442,9 @@ void WebCanvas::Draw(const RenderList& list, const Camera* camera, Color backgro
             if (screen.xMax() < 0 || screen.x > Screen::width || screen.yMax() < 0 ||
                 screen.y > Screen::height)
                 continue;
-            if (item.texture && (item.source.Empty() || !Prepare(item.texture))) continue;
+            if (item.texture && (item.source.Empty() ||
+                                 !(PrepareMasked(item.texture, item.unmasked) || Prepare(item.texture))))
+                continue;
             SetClip(clip ? std::optional<Rect>(TopLeft(*clip)) : std::nullopt);
             if (!item.texture) {
                 scrub_canvas_fill(dest.x, dest.y, dest.w, dest.h, r, g, b, a);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -193,3 +194,16 @@ TEST(AudioClipAsset, LoadsThroughTheStoreAndAuthoredFields) {
 }
 
 }  // namespace
+
+// The web page plays its own decoded copy; the clip still tells a source how
+// long the sound lasts, and a backend that asks for samples gets that much silence.
+TEST(AudioClipAsset, AClipHeldByTheBackendHasItsLengthAndSilentSamples) {
+    auto clip = engine::AudioClip::HeldByBackend("sounds/music.wav", 12.8, 48000);
+    EXPECT_EQ(clip->frames(), 614400);
+    EXPECT_DOUBLE_EQ(clip->duration(), 12.8);
+    EXPECT_EQ(clip->name(), "music");
+    const auto& pcm = clip->pcm();
+    ASSERT_EQ(pcm.size(), 614400u * 2);
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(engine::AudioClip::HeldByBackend("sounds/x.wav", -1, 48000)->frames(), 0);
+}

@@ -8,6 +8,19 @@
 #include "tests/engine/device/TestDir.h"
 
 namespace {
+struct Note {
+    std::string text;
+};
+}  // namespace
+
+template <>
+struct engine::AssetLoader<Note> {
+    static std::shared_ptr<Note> Load(const std::string& path, engine::AssetStore& store) {
+        return std::make_shared<Note>(Note{store.ReadText(path)});
+    }
+};
+
+namespace {
 
 namespace fs = std::filesystem;
 using engine::testutil::TestDir;
@@ -56,6 +69,29 @@ TEST(AssetStore, AContentFolderThatIsItselfALinkStillServesItsFiles) {
     engine::AssetStore store;
     store.SetRoots({holder / "content"});
     EXPECT_EQ(store.ReadText("a.txt"), "a");
+}
+
+// The web page hands over the pictures and sounds it downloaded itself; a
+// path it does not have is read from the content folders as before.
+TEST(AssetStore, AKindsSourceIsAskedFirstAndTheFilesWhenItHasNothing) {
+    TestDir content;
+    engine::testutil::WriteText(content / "notes/file.txt", "from the file");
+    engine::AssetStore store;
+    store.SetRoots({content.path()});
+    std::vector<std::string> asked;
+    engine::AssetStore::RegisterSource(typeid(Note), [&](const std::string& path) -> std::shared_ptr<void> {
+        asked.push_back(path);
+        return path == "notes/page.txt" ? std::make_shared<Note>(Note{"from the page"}) : nullptr;
+    });
+    EXPECT_EQ(store.Load<Note>("notes/page.txt")->text, "from the page");
+    EXPECT_EQ(store.Load<Note>("notes/file.txt")->text, "from the file");
+    EXPECT_THROW(store.Load<Note>("notes/neither.txt"), engine::LoadError);
+    // A loaded asset is kept: the source is not asked again for it.
+    store.Load<Note>("notes/page.txt");
+    EXPECT_EQ(asked, (std::vector<std::string>{"notes/page.txt", "notes/file.txt", "notes/neither.txt"}));
+    engine::AssetStore::RegisterSource(typeid(Note), nullptr);
+    store.Clear();
+    EXPECT_THROW(store.Load<Note>("notes/page.txt"), engine::LoadError);
 }
 
 }  // namespace

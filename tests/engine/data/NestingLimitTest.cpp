@@ -75,8 +75,11 @@ TEST(JsonText, ExcerptIsShortWhateverTheValue) {
     }
     nlohmann::json wide = nlohmann::json::array();
     for (int i = 0; i < 100000; ++i) wide.push_back(i);
-    for (const nlohmann::json& v : {nlohmann::json(longText), deep, wide, nlohmann::json{{longText, 1}}}) {
-        std::string e = JsonText::Excerpt(v);
+    const nlohmann::json longValue(longText), pair{{longText, 1}};
+    // Pointers, not copies: copying a value 5,000 deep recurses once per level.
+    const nlohmann::json* const values[] = {&longValue, &deep, &wide, &pair};
+    for (const nlohmann::json* v : values) {
+        std::string e = JsonText::Excerpt(*v);
         EXPECT_LE(e.size(), JsonText::kExcerptChars) << e;
         EXPECT_EQ(e.substr(e.size() - 3), "...") << e;
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/backend/test/TestWorld.h"
+#include "engine/core/Log.h"
 #include "engine/data/Prefab.h"
 #include "engine/device/Crc32.h"
 #include "engine/device/Png.h"
@@ -194,6 +195,55 @@ TEST_F(DeferredSprite, DamageIsRefusedAtLoadAndBadPixelDataShowsThePlaceholderWh
     EXPECT_EQ(sprite->texture()->PixelAt(0, 0)[3], 255);  // the opaque placeholder
     EXPECT_TRUE(tw.log().ContainsError("picture 'rewritten' does not decode"));
     std::filesystem::remove_all(dir);
+}
+
+// A picture made by a function (the web page's vector pictures): made once,
+// on the first texture(), and only then; what it makes must have the size
+// the world was told.
+TEST(DeferredMaker, MakesOnFirstTextureOnceAndOnlyThen) {
+    struct Case {
+        const char* what;
+        int width, height;  // of the texture made; 0: none
+        bool placeholder;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the size told", 8, 6, false, nullptr},
+        {"another size", 6, 8, true, "picture 'p' does not decode: its size changed"},
+        {"nothing", 0, 0, true, "picture 'p' does not decode: not downloaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ScopedLogCapture log;
+        int made = 0;
+        auto sprite = Sprite::Deferred(
+            [&](std::string* error) -> std::shared_ptr<engine::Texture> {
+                ++made;
+                if (!c.width) {
+                    *error = "not downloaded";
+                    return nullptr;
+                }
+                auto t = std::make_shared<engine::Texture>(c.width, c.height);
+                t->Fill(engine::Color{0, 0, 1, 0.5f});
+                return t;
+            },
+            8, 6, "p");
+        EXPECT_EQ(made, 0);
+        EXPECT_FALSE(sprite->decoded());
+        EXPECT_EQ(sprite->width(), 8);
+        ASSERT_TRUE(sprite->texture());
+        sprite->texture();
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(sprite->decoded());
+        EXPECT_EQ(sprite->texture()->width(), 8);
+        EXPECT_EQ(sprite->texture()->height(), 6);
+        // The placeholder is opaque; the made picture half transparent.
+        EXPECT_EQ(sprite->texture()->PixelAt(0, 0)[3] == 255, c.placeholder);
+        if (c.logged)
+            EXPECT_TRUE(log->ContainsError(c.logged));
+        else
+            EXPECT_FALSE(log->ContainsError(""));
+    }
 }
 
 struct ClickProbe : engine::Component {

@@ -54,6 +54,13 @@ TEST(EventSystem, AClickIsPressAndReleaseOnTheSameInteractableButton) {
         b->interactable = c.interactable;
         Clicks clicks;
         clicks.Watch(b);
+        // The world's one hook for control sounds follows each click, after the button's own listeners.
+        int used = 0;
+        bool afterTheButton = true;
+        EventSystem::ControlUsed(tw.world()).AddListener([&] {
+            ++used;
+            afterTheButton = afterTheButton && clicks.count == used;
+        });
         tw.PointerDown(c.press);
         tw.Frame();
         tw.PointerMove(c.release);
@@ -61,6 +68,8 @@ TEST(EventSystem, AClickIsPressAndReleaseOnTheSameInteractableButton) {
         tw.PointerUp(c.release);
         tw.Frame();
         EXPECT_EQ(clicks.count, c.clicks);
+        EXPECT_EQ(used, c.clicks);
+        EXPECT_TRUE(afterTheButton);
         EXPECT_FALSE(b->pressed());
     }
 }
@@ -177,6 +186,8 @@ TEST(EventSystem, SliderFollowsThePointerAndTellsListeners) {
     int downs = 0;
     slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
     slider->onPointerDown.AddListener([&] { ++downs; });
+    int used = 0;
+    EventSystem::ControlUsed(tw.world()).AddListener([&] { ++used; });
 
     tw.Drag({150, 100}, {400, 100}, 5);  // 25% then off the end
     EXPECT_EQ(downs, 1);
@@ -193,6 +204,7 @@ TEST(EventSystem, SliderFollowsThePointerAndTellsListeners) {
     tw.Tap({110, 100});
     EXPECT_FLOAT_EQ(slider->value(), 10);
     EXPECT_EQ(downs, 2);
+    EXPECT_EQ(used, 2) << "every press on a slider, interactable or not, is a use of it";
     slider->SetValueWithoutNotify(-5);
     EXPECT_FLOAT_EQ(slider->value(), 0);
     EXPECT_EQ(seen.size(), before);

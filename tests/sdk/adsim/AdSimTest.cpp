@@ -185,6 +185,21 @@ TEST_F(AdSimTest, ScriptedLoadWaitsForItsOutcomeAndArrivesAfterItsLatency) {
     EXPECT_EQ(got.size(), 2u);
 }
 
+// A long run makes loads for ever: the record of them stays bounded and
+// keeps the latest.
+TEST_F(AdSimTest, TheRecordOfRequestsKeepsTheLatestAndStaysBounded) {
+    auto net = SimNetwork::Of(tw.world(), "test");
+    const size_t total = 3 * SimNetwork::kRequestsKept + 7;
+    for (size_t i = 0; i < total; ++i) net->RequestLoad("u" + std::to_string(i), nullptr).Detach();
+    const auto& units = net->requestedUnits();
+    EXPECT_LE(units.size(), 2 * SimNetwork::kRequestsKept);
+    ASSERT_GE(units.size(), SimNetwork::kRequestsKept);
+    EXPECT_EQ(units.back(), "u" + std::to_string(total - 1));
+    EXPECT_EQ(units[units.size() - SimNetwork::kRequestsKept],
+              "u" + std::to_string(total - SimNetwork::kRequestsKept));
+    tw.Advance(5);
+}
+
 TEST_F(AdSimTest, RandomOutcomesFollowTheConfigAndRepeatWithTheSeed) {
     sdk::ServicesConfig::Set(nlohmann::json::parse(R"({
       "seed": 99,
@@ -232,6 +247,27 @@ TEST_F(AdSimTest, BadConfigValuesAreLoggedAndDefaultsUsed) {
     EXPECT_EQ(SimNetwork::Of(tw.world(), "long")->rewardSeconds(), 600);
     EXPECT_TRUE(tw.log().Contains("\"rewardSeconds\" is not a number"));
     EXPECT_TRUE(tw.log().Contains("\"latencySeconds\" is not [min, max] seconds"));
+}
+
+// Latencies are drawn as float; one past its range would be an undefined
+// conversion at every load, so it is refused with the default kept.
+TEST_F(AdSimTest, LatenciesPastAnHourAreRefused) {
+    sdk::ServicesConfig::Set(nlohmann::json::parse(R"({"ads": {"net": {
+        "initLatencySeconds": 1e308, "units": {
+        "single": {"latencySeconds": 1e308}, "pair": {"latencySeconds": [0, 1e308]},
+        "hour": {"latencySeconds": [3600, 3600]}}}}})"));
+    auto net = SimNetwork::Of(tw.world(), "net");
+    struct Case {
+        const char* unit;
+        double min, max;
+    };
+    for (const Case& c : {Case{"single", 0.5, 1.5}, Case{"pair", 0.5, 1.5}, Case{"hour", 3600, 3600}}) {
+        auto b = net->BehaviourOf(c.unit);
+        EXPECT_EQ(b.latencyMin, c.min) << c.unit;
+        EXPECT_EQ(b.latencyMax, c.max) << c.unit;
+    }
+    EXPECT_TRUE(tw.log().Contains("\"initLatencySeconds\" is not [min, max] seconds from 0 to 3600"));
+    EXPECT_EQ(tw.log().Count("\"latencySeconds\" is not [min, max] seconds from 0 to 3600"), 2);
 }
 
 TEST_F(AdSimTest, RevenueBeyondTheRangeOfWholeNumbersIsCapped) {

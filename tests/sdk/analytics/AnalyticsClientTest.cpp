@@ -2,7 +2,10 @@
 // and the durable events file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +189,97 @@ TEST_F(AnalyticsClient, UnwritableEventsFileIsALogLineNotACrash) {
     Analytics::SetAnalyticsCollectionEnabled(true);
     EXPECT_NO_THROW(Analytics::LogEvent("lost"));
     EXPECT_TRUE(log->ContainsError("Analytics: cannot append to"));
+}
+
+// A file size limit for this process makes writes fail part-way, as on a
+// disk that fills up during a write.
+class FullDisk {
+  public:
+    explicit FullDisk(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = _saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &_saved);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+
+  private:
+    rlimit _saved{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+TEST_F(AnalyticsClient, AFullDiskNeverLeavesATornLineAndTheFileTakesEventsAgainWhenThereIsSpace) {
+    engine::ScopedLogCapture log;
+    Analytics::SetAnalyticsCollectionEnabled(true);
+    Analytics::LogEvent("before");
+    const auto size = std::filesystem::file_size(Analytics::EventsFile());
+    {
+        FullDisk full(size + 10);  // room for a few bytes of the next line only
+        Analytics::LogEvent("torn_by_a_full_disk");
+        Analytics::LogEvent("also_lost");
+        EXPECT_EQ(std::filesystem::file_size(Analytics::EventsFile()), size);
+    }
+    Analytics::LogEvent("after");
+    auto lines = FileLines();  // throws on a line that is not whole JSON
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["name"], "before");
+    EXPECT_EQ(lines[1]["name"], "after");
+    EXPECT_EQ(log->Count("Analytics: cannot append to"), 1) << "one line while it fails, not one per event";
+    EXPECT_TRUE(log->Contains("Analytics: events reach"));
+}
+
+TEST_F(AnalyticsClient, ATornLastLineLeftByAnEarlierRunIsCutOffBeforeTheFirstAppend) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::vector<std::string> names;
+    };
+    const std::string whole = R"({"time":"t","name":"kept","parameters":{}})"
+                              "\n";
+    const Case cases[] = {
+        {"a torn line after a whole one", whole + R"({"time":"t","na)", {"kept", "new"}},
+        {"only a torn line", R"({"time":"t","na)", {"new"}},
+        {"whole lines", whole, {"kept", "new"}},
+        {"an empty file", "", {"new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(_dir / "data");
+        std::ofstream(Analytics::EventsFile(), std::ios::binary | std::ios::trunc) << c.before;
+        Analytics::Reset();  // a new run
+        Analytics::SetAnalyticsCollectionEnabled(true);
+        Analytics::LogEvent("new");
+        std::vector<std::string> names;
+        for (const auto& line : FileLines()) names.push_back(line["name"]);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(AnalyticsClient, AFullDataFolderIsSaidAndLeavesTheClientAvailable) {
+    engine::ScopedLogCapture log;
+    std::filesystem::create_directories(_dir / "data");
+    Status status;
+    {
+        FullDisk full(1);
+        status = App::CheckDependencies();
+    }
+    EXPECT_EQ(status, Status::Available);
+    EXPECT_TRUE(log->ContainsError("' is full ("));
+}
+
+TEST_F(AnalyticsClient, TheMemoryRecordKeepsOnlyTheLatestEvents) {
+    Analytics::SetAnalyticsCollectionEnabled(true);
+    for (size_t i = 0; i < Analytics::kRecordedEventsKept + 5; ++i)
+        Analytics::LogEvent("e" + std::to_string(i));
+    const auto events = Analytics::RecordedEvents();
+    ASSERT_EQ(events.size(), Analytics::kRecordedEventsKept);
+    EXPECT_EQ(events.front().name, "e5");
+    EXPECT_EQ(events.back().name, "e" + std::to_string(Analytics::kRecordedEventsKept + 4));
+    EXPECT_EQ(FileLines().size(), Analytics::kRecordedEventsKept + 5) << "the file keeps them all";
 }
 
 }  // namespace
