@@ -83,5 +83,3 @@ void Audio::Run(World& world) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_SYSTEM(LateUpdate, "Audio", [](engine::World& w) { engine::Audio::Run(w); })

@@ -155,5 +155,3 @@ void AudioSource::OnDestroy() {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::AudioSource, "AudioSource")
