@@ -52,7 +52,13 @@ add_custom_command(OUTPUT ${_scrub_pkg_out}/changelog.gz
   COMMAND gzip -9 -n -c ${_scrub_pkg_out}/changelog > ${_scrub_pkg_out}/changelog.gz
   DEPENDS ${_scrub_pkg_out}/changelog
   VERBATIM)
-add_custom_target(package_docs ALL DEPENDS ${_scrub_pkg_out}/changelog.gz)
+# The manual page, compressed as Debian wants it; section 6, games.
+add_custom_command(OUTPUT ${_scrub_pkg_out}/scrubbly.6.gz
+  COMMAND gzip -9 -n -c ${_scrub_pkg}/scrubbly.6 > ${_scrub_pkg_out}/scrubbly.6.gz
+  DEPENDS ${_scrub_pkg}/scrubbly.6
+  VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${_scrub_pkg_out}/changelog.gz ${_scrub_pkg_out}/scrubbly.6.gz)
+install(FILES ${_scrub_pkg_out}/scrubbly.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${_scrub_pkg}/copyright ${_scrub_pkg_out}/changelog.gz
   DESTINATION share/doc/scrubbly)
 

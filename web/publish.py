@@ -303,7 +303,7 @@ def main():
         "id": "./",
         "name": "Scrubbly",
         "short_name": "Scrubbly",
-        "description": "Scrub, wash and polish your way through twenty little cleaning jobs.",
+        "description": "Scrub, wash and polish your way through one little cleaning job after another.",
         "start_url": "./",
         "scope": "./",
         "display": "standalone",

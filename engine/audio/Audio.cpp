@@ -17,6 +17,7 @@ class SilentBackend : public IAudioBackend {
     }
     void Stop(VoiceId) override {}
     void SetVolume(VoiceId, float) override {}
+    void SetPaused(VoiceId, bool) override {}
 
   private:
     VoiceId _next = 1;
@@ -30,6 +31,7 @@ std::shared_ptr<IAudioBackend>& BackendSlot() {
 struct AudioWorldState {
     std::shared_ptr<AudioMixer> mainMixer;
     bool loadTried = false;
+    bool paused = false;
     std::vector<Ref<AudioSource>> tracked;
 };
 
@@ -69,15 +71,32 @@ void Audio::Track(AudioSource* source) {
     tracked.emplace_back(source);
 }
 
+bool Audio::Paused(World& world) {
+    return world.Service<AudioWorldState>().paused;
+}
+
 void Audio::Run(World& world) {
-    auto& tracked = world.Service<AudioWorldState>().tracked;
+    auto& state = world.Service<AudioWorldState>();
+    // An outside SDK's view (a network ad card) takes the sound over as it
+    // does on a phone; the game's own views (the house interstitial, which
+    // holds an input root) leave it playing.
+    const bool pause = world.suspended() && !world.suspendedInputRoot();
+    const bool changed = pause != state.paused;
+    if (changed) {
+        state.paused = pause;
+        Log::Info(pause ? "Audio: game sound paused under a full-screen view" : "Audio: game sound resumed");
+    }
+    auto& tracked = state.tracked;
     if (tracked.empty()) return;
     std::vector<Ref<AudioSource>> snapshot;
     snapshot.swap(tracked);
     for (auto& ref : snapshot) {
         AudioSource* s = ref.Get();
         if (!s) continue;
-        World::Guard("AudioSource.Refresh", [s] { s->Refresh(); });
+        World::Guard("AudioSource.Refresh", [s, changed, pause] {
+            if (changed) s->SetPaused(pause);
+            s->Refresh();
+        });
         if (s->hasVoices()) tracked.push_back(ref);
     }
 }

@@ -3,6 +3,12 @@
 // mixer in which sources look up their output group by name. Each frame
 // (LateUpdate, real time) playing sources end voices whose clip has run out
 // and pass volume changes on to the backend.
+//
+// While an outside SDK's full-screen view suspends the world (World::Suspend
+// without an input root: the network ad cards), every voice of the world is
+// paused, music and sounds alike, and resumes where it was when the view
+// goes; a voice started meanwhile starts paused. The mixer and the settings'
+// sound switch are not touched.
 #pragma once
 
 #include <memory>
@@ -34,6 +40,8 @@ class Audio {
     // Sources with voices enrol here so the frame step can follow them.
     static void Track(AudioSource* source);
     static void Run(World& world);
+    // True while the world's voices are paused under an outside view.
+    static bool Paused(World& world);
 };
 
 }  // namespace engine

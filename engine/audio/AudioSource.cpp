@@ -28,7 +28,7 @@ double AudioSource::Now() const {
 }
 
 bool AudioSource::Ended(const Voice& v, double now) const {
-    return !v.loop && now >= v.endTime;
+    return !v.loop && v.pausedAt < 0 && now >= v.endTime;
 }
 
 void AudioSource::ReleaseMixer() {
@@ -68,6 +68,10 @@ std::optional<AudioSource::Voice> AudioSource::StartVoice(const std::shared_ptr<
     v.endTime = Now() + c->duration();
     v.id = v.backend->Play(c, v.sentVolume, looping);
     if (!v.id) return std::nullopt;
+    if (Audio::Paused(world())) {
+        v.backend->SetPaused(v.id, true);
+        v.pausedAt = Now();
+    }
     Audio::Track(this);
     return v;
 }
@@ -139,6 +143,22 @@ void AudioSource::Refresh() {
         if (Ended(v, now)) StopVoice(v);
     std::erase_if(_oneShots, [](const Voice& v) { return v.id == 0; });
     PushVolumes();
+}
+
+void AudioSource::SetPaused(bool paused) {
+    const double now = Now();
+    auto apply = [&](Voice& v) {
+        if ((v.pausedAt >= 0) == paused || !v.id) return;
+        v.backend->SetPaused(v.id, paused);
+        if (paused) {
+            v.pausedAt = now;
+        } else {
+            v.endTime += now - v.pausedAt;
+            v.pausedAt = -1;
+        }
+    };
+    if (_main) apply(*_main);
+    for (Voice& v : _oneShots) apply(v);
 }
 
 void AudioSource::OnEnable() {

@@ -47,6 +47,9 @@ class AudioSource : public Component {
 
     // Frame step (Audio::Run): ends finished voices, passes volume changes on.
     void Refresh();
+    // Pauses or resumes every voice (Audio::Run, under an outside view). A
+    // paused voice's clip does not run out: its end moves by the pause.
+    void SetPaused(bool paused);
     bool hasVoices() const { return _main.has_value() || !_oneShots.empty(); }
 
     void OnEnable() override;
@@ -61,6 +64,7 @@ class AudioSource : public Component {
         bool loop = false;
         float scale = 1;
         float sentVolume = 0;
+        double pausedAt = -1;  // real time of the pause; negative while not paused
     };
     std::optional<Voice> StartVoice(const std::shared_ptr<AudioClip>& c, bool looping, float scale);
     bool Ended(const Voice& v, double now) const;

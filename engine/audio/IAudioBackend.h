@@ -22,6 +22,9 @@ class IAudioBackend {
     virtual void Stop(VoiceId voice) = 0;
     // volume 0..1.
     virtual void SetVolume(VoiceId voice, float volume) = 0;
+    // A paused voice keeps its place and goes on from there when resumed;
+    // pausing an ended or unknown voice is harmless.
+    virtual void SetPaused(VoiceId voice, bool paused) = 0;
 };
 
 }  // namespace engine

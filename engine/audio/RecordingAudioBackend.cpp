@@ -37,6 +37,10 @@ void RecordingAudioBackend::SetVolume(VoiceId voice, float volume) {
     if (Voice* v = FindMutable(voice); v && v->playing) v->volume = volume;
 }
 
+void RecordingAudioBackend::SetPaused(VoiceId voice, bool paused) {
+    if (Voice* v = FindMutable(voice); v && v->playing) v->paused = paused;
+}
+
 std::vector<RecordingAudioBackend::Voice> RecordingAudioBackend::Playing() const {
     std::vector<Voice> out;
     for (const Voice& v : _voices)

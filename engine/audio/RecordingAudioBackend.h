@@ -1,5 +1,6 @@
 // A backend that plays nothing and remembers every voice: which clip, at what
-// volume (the last one set), looping or not, and whether it is still playing.
+// volume (the last one set), looping or not, whether it is still playing and
+// whether it is paused.
 // For tests and for runs without sound.
 #pragma once
 
@@ -18,11 +19,13 @@ class RecordingAudioBackend : public IAudioBackend {
         float volume = 0;
         bool loop = false;
         bool playing = false;
+        bool paused = false;  // playing but held (SetPaused)
     };
 
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
+    void SetPaused(VoiceId voice, bool paused) override;
 
     // Every voice started, in order.
     const std::vector<Voice>& voices() const { return _voices; }

@@ -66,7 +66,9 @@ void RegisterSystems() {
     World::RegisterGlobalSystem(P::PostUpdate, O::kPhysics, "Physics2D", [](World& w) {
         Physics2D::Simulate(w, static_cast<float>(w.clock().deltaTime));
     });
-    World::RegisterGlobalSystem(P::LateUpdate, O::kAudio, "Audio", Audio::Run);
+    // Keeps running under a suspension: that is when it pauses the voices, and
+    // voices that end meanwhile are still let go.
+    World::RegisterGlobalSystem(P::LateUpdate, O::kAudio, "Audio", Audio::Run, true);
     World::RegisterGlobalSystem(P::EndOfFrame, O::kVisibility, "render.visibility", VisibilitySystem::Run);
 }
 

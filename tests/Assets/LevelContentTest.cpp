@@ -24,12 +24,9 @@
 #include "engine/data/Prefab.h"
 #include "engine/erase/ErasableSprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/LevelList.h"
 
 namespace {
-
-// The shipped level list; a level added or dropped must show up here, so
-// that each one gets the checks below.
-constexpr int kShippedLevels = 20;
 
 TEST(MainScene, LoadsWithEveryScreenWiredAndOnlyTheMenuShown) {
     engine::test::TestWorld tw;
@@ -68,7 +65,7 @@ class LevelContentTest : public ::testing::TestWithParam<int> {};
 TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
     ScreensFixture f;
     auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
-    ASSERT_EQ(data->levels.size(), static_cast<size_t>(kShippedLevels));
+    ASSERT_EQ(data->levels.size(), static_cast<size_t>(scrubtest::ShippedLevelCount()));
     const Level& level = data->levels[GetParam()];
     ASSERT_TRUE(level.levelPrefab);
     ASSERT_TRUE(level.levelCompleteSprite);
@@ -159,7 +156,7 @@ TEST_P(LevelContentTest, WiresEveryActivityIntoTheLevelFlow) {
         ADD_FAILURE() << "level " << GetParam() + 1 << ": " << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, kShippedLevels),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelContentTest, ::testing::Range(0, scrubtest::ShippedLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 TEST(LevelList, TogetherTheLevelsUseEveryActivityAndFlow) {

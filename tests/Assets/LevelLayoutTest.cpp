@@ -28,12 +28,12 @@
 #include "engine/ui/RectTransform.h"
 #include "sdk/adsim/BannerAd.h"
 #include "sdk/primaryads/AdTypes.h"
+#include "tests/LevelList.h"
 
 namespace {
 
 using engine::Rect;
 
-constexpr int kShippedLevels = 20;
 // Room between a thing a player needs and the edge of what covers it, so a
 // fingertip on the thing's edge does not land on the ad.
 constexpr float kMargin = 10;
@@ -215,7 +215,7 @@ TEST_P(LevelLayoutTest, NothingThePlayerNeedsRestsUnderTheBanner) {
     ASSERT_TRUE(scene.loaded);
     const Rect banner = scene.Banner();
     auto data = scene.tw->assets().Load<LevelData>("levels/LevelData.json");
-    ASSERT_EQ(data->levels.size(), static_cast<size_t>(kShippedLevels));
+    ASSERT_EQ(data->levels.size(), static_cast<size_t>(scrubtest::ShippedLevelCount()));
     engine::GameObject* root = scene.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
     ASSERT_NE(root, nullptr);
     for (const Piece& p : NeededPieces(root))
@@ -237,7 +237,7 @@ TEST_P(LevelLayoutTest, TheNextButtonOfAChoiceCoversNoProp) {
             << p.what << " at " << Describe(p.rect) << " lies under the Next button at " << Describe(next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelLayoutTest, ::testing::Range(0, kShippedLevels),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelLayoutTest, ::testing::Range(0, scrubtest::ShippedLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 }  // namespace

@@ -259,6 +259,53 @@ TEST_F(AdMobProvider, FocusGainsWhileAnAppOpenLoadIsPendingStartNoSecondChain) {
     EXPECT_EQ(TopCard(), "Ad_AppOpen");
 }
 
+// Without fill, a show request at a level's end used to load while a retry
+// was scheduled; that load's failure scheduled a second retry, and from then
+// on two chains (one more per request) loaded side by side without end. Now a
+// load that starts takes the scheduled retry's place and a request while one
+// is on its way starts none, so once the requests stop the one chain's 16 s
+// wait is all that is left.
+TEST_F(AdMobProvider, ShowRequestsWhileARetryWaitsKeepOneRetryChain) {
+    struct Case {
+        const char* unit;
+        bool (IAdsProvider::*show)(IAdsProvider::AdCallback, IAdsProvider::AdCallback,
+                                   IAdsProvider::AdCallback);
+    };
+    const Case cases[] = {{kInterstitial, &IAdsProvider::ShowInterstitialAd},
+                          {kRewarded, &IAdsProvider::ShowRewardedAd}};
+    facade->isSceneSwitchedForAppOpen = true;  // no cold-start show in the way
+    StartUp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        auto loads = [&] {
+            return std::count(net->requestedUnits().begin(), net->requestedUnits().end(), c.unit);
+        };
+        Outcome answer = Outcome::Fail(kNoFill, 0.05);
+        int mostAtOnce = 0;
+        auto play = [&](double seconds, double requestEvery) {
+            for (double t = 0; t < seconds; t += 0.05) {
+                if (requestEvery > 0 && std::fmod(t, requestEvery) < 0.05) {
+                    EXPECT_FALSE((contract()->*c.show)(nullptr, nullptr, nullptr));
+                }
+                tw().Advance(0.05);
+                mostAtOnce = std::max(mostAtOnce, Pending(c.unit));
+                while (net->Resolve(c.unit, answer)) {
+                }
+            }
+        };
+        play(30, 3);  // a level ends every 3 s
+        EXPECT_EQ(mostAtOnce, 1) << "loads of one format never overlap";
+        const auto before = loads();
+        play(64, 0);
+        EXPECT_EQ(loads() - before, 4) << "one chain, 16 s apart";
+        answer = Outcome::Fill(0.05);  // the next load fills and ends the chain
+        play(20, 0);
+        EXPECT_EQ(loads() - before, 5);
+        EXPECT_TRUE(c.unit == std::string(kInterstitial) ? provider->CheckInterstitialIsAvailable()
+                                                         : provider->CheckRewardIsAvailable());
+    }
+}
+
 // Every full-screen format clears the gate before it shows; closing gives
 // focus back while it is still clear, so no app-open ad follows at once.
 TEST_F(AdMobProvider, GateAroundEveryFullScreenFormat) {

@@ -2,6 +2,7 @@
 // test decides every load and steps game and real time by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,36 @@ TEST_F(MaxAdsProviderTest, RewardedLoadFailuresBackOffTheSameWay) {
         ASSERT_TRUE(Pending(kReward));
     }
     EXPECT_EQ(provider->rewardedRetryAttempt(), 3);
+}
+
+// A load asked for outside the retry chain (through the contract, or the
+// reload after a dismissal) that fails while a retry waits used to schedule a
+// second retry beside it: two chains, loading side by side for the rest of
+// the run. Its failure now takes the waiting retry's place.
+TEST_F(MaxAdsProviderTest, AFailedLoadWhileARetryWaitsKeepsOneRetryChain) {
+    struct Case {
+        const char* unit;
+        void (IAdsProvider::*load)();
+    };
+    const Case cases[] = {{kInter, &IAdsProvider::LoadInterstitialAD},
+                          {kReward, &IAdsProvider::LoadRewardedAD}};
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        Fail(c.unit);  // the start-up load: a retry in 2 s
+        (contract()->*c.load)();
+        ASSERT_TRUE(Pending(c.unit));
+        Fail(c.unit);               // the second failure: a retry in 4 s, and only that one
+        std::vector<long> loadsAt;  // seconds after the second failure
+        const double t0 = tw()->clock().time;
+        while (tw()->clock().time - t0 < 70) {
+            tw().Advance(0.05);
+            if (!Pending(c.unit)) continue;
+            loadsAt.push_back(std::lround(tw()->clock().time - t0));
+            Fail(c.unit);
+        }
+        EXPECT_EQ(loadsAt, (std::vector<long>{4, 12, 28, 60})) << "waits of 4, 8, 16 and 32 s";
+    }
 }
 
 TEST_F(MaxAdsProviderTest, DismissalThenFailedReloadCallsCompleteThenFailedOneRealSecondLater) {

@@ -1,5 +1,5 @@
 // The autoplay bot end to end: the shipped build (splash, then the main scene
-// with its twenty levels) played through pointer events only, in process on
+// with every level of its list) played through pointer events only, in process on
 // the test backend and as the scrubbly binary with screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "Assets/Script/GameManager.h"
+#include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
+#include "Assets/Script/MaskingController.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
@@ -36,6 +38,7 @@
 #include "sdk/adsim/FullScreenAd.h"
 #include "sdk/adsim/SimNetwork.h"
 #include "sdk/primaryads/Consent.h"
+#include "tests/LevelList.h"
 #include "tests/adsmanager/FakeAdsProvider.h"
 #include "tests/app/BuildFixture.h"
 
@@ -43,8 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The shipped level list (content/levels/LevelData.json).
-constexpr int kShippedLevels = 20;
+// The shipped level list (content/levels/LevelData.json), read as the tests are listed.
+const int kShippedLevels = scrubtest::ShippedLevelCount();
 
 // The level events of a log, in order: "1s" for Level_1_started, "1c" for Level_1_Completed.
 std::vector<std::string> LevelEvents(const std::vector<std::string>& lines) {
@@ -118,7 +121,8 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     Autoplay bot({c.levels});
     RunReport report(data.path / "no-events.jsonl");
     int frames = 0;
-    while (!bot.Finished() && frames < 60 * 400) {
+    // Twenty game seconds a level is far more than any level takes.
+    while (!bot.Finished() && frames < 60 * 20 * kShippedLevels) {
         bot.Step(tw.world(), tw->input());
         tw.Frame();
         report.Step(tw.world(), 0);
@@ -370,6 +374,30 @@ TEST(AutoplayOverlay, AnswersTheConsentFormAndClosesARewardedCardOnlyAfterItsRew
     EXPECT_TRUE(tw->hasFocus());
 }
 
+// What the shipped levels hold that a whole run's screenshots show, taken
+// from the levels as the game loads them.
+struct ShippedFigures {
+    int pictureActivities = 0;  // erase and restore activities
+    int unlocksAfterOdd = 0;    // new-tool panels after the 1st, 3rd, ... completion of a run from level 1
+    int unlocksAfterEven = 0;
+};
+
+ShippedFigures CountShipped() {
+    ShippedFigures out;
+    engine::test::TestWorld tw;
+    if (!tw->LoadSceneFile("scenes/main.json")) return out;
+    auto data = tw->assets().Load<LevelData>("levels/LevelData.json");
+    for (size_t i = 0; i < data->levels.size(); ++i) {
+        const Level& level = data->levels[i];
+        if (level.newToolUnlockCheck) ++(i % 2 == 0 ? out.unlocksAfterOdd : out.unlocksAfterEven);
+        if (!level.levelPrefab) continue;
+        if (engine::GameObject* root = tw->Instantiate(*level.levelPrefab))
+            out.pictureActivities +=
+                static_cast<int>(root->GetComponentsInChildren<MaskingController>(true).size());
+    }
+    return out;
+}
+
 // The binary: headless, fast, every level, a screenshot whenever the screen changes.
 TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path binary = fs::path(SCRUB_BIN_DIR) / "scrubbly";
@@ -378,9 +406,9 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     fs::path shots = dir.path / "out", log = dir.path / "run.log";
     // A bot that gets stuck ends at the time limit instead of hanging the test.
     std::string cmd = binary.string() + " --headless --fast --autoplay --levels " +
-                      std::to_string(kShippedLevels) + " --seconds 300 --screenshots " + shots.string() +
-                      " --data-dir " + (dir.path / "data").string() + " --log " + log.string() +
-                      " >/dev/null 2>&1";
+                      std::to_string(kShippedLevels) + " --seconds " + std::to_string(15 * kShippedLevels) +
+                      " --screenshots " + shots.string() + " --data-dir " + (dir.path / "data").string() +
+                      " --log " + log.string() + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -411,15 +439,16 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     EXPECT_EQ(count("_AgeDialog"), 1);
     // Each level appears as the loading screen leaves (the first one as the gameplay screen comes).
     EXPECT_EQ(count("_Gameplay") + count("_-Loading"), kShippedLevels + 1);
-    // Eighteen normal complete screens (two after the new-tool panel, levels 3
-    // and 10) and the row-of-icons ones (levels 8 and 16); an interstitial
-    // that comes up with a complete screen covers it, and the shot is named
-    // after the card. The 10th completion's card covers level 10's new-tool
-    // panel instead, so that level shows the card and, after Continue, its
-    // complete screen.
+    // One complete screen per level (the normal one or the row of icons); an
+    // interstitial that comes up with a complete screen covers it, and the
+    // shot is named after the card. A new tool's panel comes before its
+    // level's complete screen; after an odd completion it shows, after an even
+    // one the card covers it instead, so that level shows the card and, after
+    // Continue, its complete screen too.
+    const ShippedFigures figures = CountShipped();
     EXPECT_EQ(count("_LevelComplete.png") + count("_LevelCompleteNew") + count("_Ad_Interstitial.png"),
-              kShippedLevels + 1);
-    EXPECT_EQ(count("_NewToolsUnlock"), 1);
+              kShippedLevels + figures.unlocksAfterEven);
+    EXPECT_EQ(count("_NewToolsUnlock"), figures.unlocksAfterOdd);
     // Every second completion brings an interstitial: the shipped remote "nextAd" is 2.
     EXPECT_EQ(count("_Ad_Interstitial.png"), kShippedLevels / 2);
     // The primary network's banner shows during play.
@@ -436,10 +465,9 @@ TEST(AutoplayBinary, EveryLevelWithAScreenshotOfEachGameplayAndCompleteScreen) {
     ASSERT_FALSE(menu.empty());
     EXPECT_LT(appOpen, menu);
     EXPECT_LT(std::stoi(menu.substr(menu.find("_f") + 2, 6)), 540);
-    // Each of the 18 erase and restore activities (two in levels 17 and 19)
-    // shows the moment its picture is finished: the bar goes, or the black
-    // screen of the step after it comes.
-    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), 18);
+    // Each erase and restore activity shows the moment its picture is
+    // finished: the bar goes, or the black screen of the step after it comes.
+    EXPECT_EQ(count("_-ProgressBar") + count("_BlackScreen"), figures.pictureActivities);
 }
 
 }  // namespace

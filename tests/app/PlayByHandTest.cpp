@@ -11,14 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Assets/Script/DirtItems.h"
 #include "Assets/Script/DragController.h"
@@ -34,12 +32,16 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/erase/ErasableSprite.h"
+#include "engine/overlay/Overlay.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "gamesetting/Runtime/GameSfxController.h"
+#include "sdk/adsim/FullScreenAd.h"
+#include "sdk/adsim/SimNetwork.h"
+#include "tests/LevelList.h"
 #include "tests/app/BuildFixture.h"
 
 namespace {
@@ -384,13 +386,6 @@ class Player {
     std::map<const engine::ErasableSprite*, int> _visits;
 };
 
-int ShippedLevelCount() {
-    std::ifstream in(std::string(SCRUB_CONTENT_DIR) + "/levels/LevelData.json");
-    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded()) return 0;
-    return static_cast<int>(data["fields"]["levels"].size());
-}
-
 class PlayByHand : public ::testing::TestWithParam<int> {};
 
 TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
@@ -411,7 +406,7 @@ TEST_P(PlayByHand, ALevelEndsWhenPlayedLooselyByHand) {
     engine::PlayerPrefs::DeleteAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, ShippedLevelCount()),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, PlayByHand, ::testing::Range(0, scrubtest::ShippedLevelCount()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param + 1);
                          });
@@ -589,6 +584,69 @@ TEST(PlayByHandSounds, EachSoundComesAtItsMomentAndNoneWithTheSoundOff) {
             engine::PlayerPrefs::DeleteAll();
         }
     }
+}
+
+// A network interstitial comes up over the level-complete screen, as after a
+// level, while the music loop and the success sound play: both pause in the
+// frame the card comes up, stay paused in every frame it is up, and go on in
+// the frame it closes as the same voices, the success sound for what was left
+// of it. The sound switch and the mixer are as they were.
+TEST(PlayByHandSounds, ANetworkAdCardPausesTheGamesSoundUntilItCloses) {
+    buildtest::TempDir data("by-hand-card");
+    TestWorld tw;
+    auto audio = std::make_shared<engine::RecordingAudioBackend>();
+    engine::Audio::SetBackend(audio);
+    buildtest::StartBuild(tw, data.path, 0);
+    buildtest::PutAwayAgeDialog(tw);
+    Player player(tw, 11);
+    ASSERT_TRUE(player.StartLevel());
+    ASSERT_TRUE(player.PlayLevel());
+    auto heard = [&] {
+        std::map<std::string, engine::IAudioBackend::VoiceId> out;
+        for (const auto& v : audio->Playing())
+            if (!v.paused) out[v.clip] = v.id;
+        return out;
+    };
+    const auto before = heard();
+    ASSERT_TRUE(before.count("sounds/music_loop.wav") && before.count("sounds/success.wav"));
+    const auto switches =
+        std::make_pair(GameSfxController::Instance->gameSoundSfx, GameSfxController::Instance->gameMusicSfx);
+
+    sdk::adsim::LoadResult filled;
+    filled.unit = "card-test";
+    auto card =
+        std::make_shared<sdk::adsim::FullScreenAd>(sdk::adsim::SimNetwork::Of(tw.world(), "primary"),
+                                                   sdk::adsim::FullScreenAd::Format::Interstitial, filled);
+    card->Show();
+    int frame = 0;
+    player.finger.afterFrame = [&] {
+        ++frame;
+        for (const auto& v : audio->Playing()) {
+            EXPECT_TRUE(v.paused) << v.clip << " heard under the card at frame " << frame;
+        }
+    };
+    player.finger.Wait(3);
+    player.finger.afterFrame = nullptr;
+    ASSERT_TRUE(card->view());
+    engine::OverlayControl* close = card->view()->FindControl("close");
+    ASSERT_TRUE(close && close->onPress);
+    close->onPress();
+    player.finger.Idle();
+    EXPECT_EQ(heard(), before) << "the same voices go on";
+    EXPECT_EQ(GameSfxController::Instance->gameSoundSfx, switches.first);
+    EXPECT_EQ(GameSfxController::Instance->gameMusicSfx, switches.second);
+    float soundDb = -1, musicDb = -1;
+    auto mixer = engine::Audio::MainMixer(tw.world());
+    ASSERT_TRUE(mixer && mixer->GetFloat("Sound", soundDb) && mixer->GetFloat("Music", musicDb));
+    EXPECT_EQ(soundDb, 0);
+    EXPECT_EQ(musicDb, 0);
+    player.finger.Wait(0.5);
+    EXPECT_TRUE(heard().count("sounds/success.wav")) << "0.8 s long, paused for 3 s";
+    player.finger.Wait(0.5);
+    EXPECT_FALSE(heard().count("sounds/success.wav"));
+    EXPECT_EQ(heard().at("sounds/music_loop.wav"), before.at("sounds/music_loop.wav"));
+    engine::Audio::SetBackend(nullptr);
+    engine::PlayerPrefs::DeleteAll();
 }
 
 // The age dialog on the splash: the slider clicks at its press, Continue

@@ -1,18 +1,22 @@
 // Every level played by mouse in a real window under Xvfb, through
 // scripts/xvfb-play-test (xdotool presses, drags and releases; the analytics
-// file must record every level played as completed). The twenty levels are
-// played in four parts that can run side by side, each well inside the test
-// time limit; a part's game starts at its first level (--start-level). Skipped when Xvfb or xdotool is
-// missing.
+// file must record every level played as completed). The levels of the list
+// are played in parts of five that can run side by side, each well inside
+// the test time limit; a part's game starts at its first level
+// (--start-level). Skipped when Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "tests/LevelList.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +25,14 @@ namespace {
 struct Part {
     int from, to;  // 1-based levels, both included
 };
+
+// Five levels to a part, the last part what is left of the list.
+std::vector<Part> PartsOfFive() {
+    std::vector<Part> out;
+    const int count = scrubtest::ShippedLevelCount();
+    for (int from = 1; from <= count; from += 5) out.push_back({from, std::min(from + 4, count)});
+    return out;
+}
 
 class XvfbPlay : public ::testing::TestWithParam<Part> {};
 
@@ -42,11 +54,8 @@ TEST_P(XvfbPlay, LevelsByMouseInAWindow) {
     EXPECT_EQ(code, 0) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, XvfbPlay,
-                         ::testing::Values(Part{1, 5}, Part{6, 10}, Part{11, 15}, Part{16, 20}),
-                         [](const auto& info) {
-                             return "Levels" + std::to_string(info.param.from) + "To" +
-                                    std::to_string(info.param.to);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shipped, XvfbPlay, ::testing::ValuesIn(PartsOfFive()), [](const auto& info) {
+    return "Levels" + std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
+});
 
 }  // namespace

@@ -374,6 +374,7 @@ void AdMobAdsProvider::LoadInterstitialOf(Kind kind) {
         }
         held->Destroy();
     }
+    if (FullScreenLoadOnItsWay(kind)) return;
     Log::Info(isStatic ? "Loading static interstitial ad." : "Loading interstitial ad.");
     AdsManager& ads = Ads();
     const std::vector<std::string>& ids = isStatic ? ads.admobStaticInterstitialID : ads.admobInterstitialID;
@@ -384,6 +385,7 @@ void AdMobAdsProvider::LoadInterstitialOf(Kind kind) {
     const std::string id = ads.enableAdmobTestAds
                                ? std::string(kTestInterstitialId)
                                : ids.at(isStatic ? _staticInterstitialTierIndex : _interstitialTierIndex);
+    BeginFullScreenLoad(kind);
     engine::Ref<AdMobAdsProvider> self(this);
     pa::InterstitialAd::Load(
         id, CreateAdRequest(),
@@ -403,6 +405,7 @@ void AdMobAdsProvider::LoadRewardedAD() {
         _rewardedAd->Destroy();
         _rewardedAd.reset();
     }
+    if (FullScreenLoadOnItsWay(Kind::Rewarded)) return;
     Log::Info("Loading rewarded ad.");
     AdsManager& ads = Ads();
     if (ads.admobRewardedID.empty()) {
@@ -411,6 +414,7 @@ void AdMobAdsProvider::LoadRewardedAD() {
     }
     const std::string id =
         ads.enableAdmobTestAds ? std::string(kTestRewardedId) : ads.admobRewardedID.at(_rewardTierIndex);
+    BeginFullScreenLoad(Kind::Rewarded);
     engine::Ref<AdMobAdsProvider> self(this);
     pa::RewardedAd::Load(
         id, CreateAdRequest(),
@@ -420,7 +424,7 @@ void AdMobAdsProvider::LoadRewardedAD() {
 }
 
 bool AdMobAdsProvider::AppOpenLoadPending() const {
-    return _appOpenLoadInFlight || IsInvoking("LoadAppOpenAD");
+    return _loadInFlight[static_cast<int>(Kind::AppOpen)] || IsInvoking("LoadAppOpenAD");
 }
 
 void AdMobAdsProvider::LoadAppOpenAD() {
@@ -442,13 +446,11 @@ void AdMobAdsProvider::LoadAppOpenAD() {
     if (_appOpenTierIndex >= static_cast<int32_t>(ads.admobAppOpenID.size())) _appOpenTierIndex = 0;
     const std::string id =
         ads.enableAdmobTestAds ? std::string(kTestAppOpenId) : ads.admobAppOpenID.at(_appOpenTierIndex);
+    BeginFullScreenLoad(Kind::AppOpen);
     engine::Ref<AdMobAdsProvider> self(this);
-    _appOpenLoadInFlight = true;
     pa::AppOpenAd::Load(id, CreateAdRequest(),
                         [self](std::shared_ptr<pa::AppOpenAd> ad, const std::shared_ptr<pa::LoadAdError>& e) {
-                            if (!self) return;
-                            self->_appOpenLoadInFlight = false;
-                            self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), e);
+                            if (self) self->OnFullScreenLoaded(Kind::AppOpen, std::move(ad), e);
                         });
 }
 
@@ -475,9 +477,21 @@ const FormatLines& LinesOf(int kind) {
 
 }  // namespace
 
+bool AdMobAdsProvider::FullScreenLoadOnItsWay(Kind kind) const {
+    if (!_loadInFlight[static_cast<int>(kind)]) return false;
+    Log::Info(std::string(LinesOf(static_cast<int>(kind)).name) + " is already loading.");
+    return true;
+}
+
+void AdMobAdsProvider::BeginFullScreenLoad(Kind kind) {
+    CancelInvoke(LinesOf(static_cast<int>(kind)).loadOperation);
+    _loadInFlight[static_cast<int>(kind)] = true;
+}
+
 template <class Ad>
 void AdMobAdsProvider::OnFullScreenLoaded(Kind kind, std::shared_ptr<Ad> ad,
                                           const std::shared_ptr<pa::LoadAdError>& error) {
+    _loadInFlight[static_cast<int>(kind)] = false;
     const FormatLines& lines = LinesOf(static_cast<int>(kind));
     if (error) {
         Log::Error(lines.loadError + error->ToString());

@@ -19,6 +19,9 @@
 // - Each caller callback fires at most once.
 // - At most one app-open load or retry is pending: a focus gain meanwhile
 //   logs "App open ad is not ready yet." and starts nothing.
+// - Each of the other full-screen formats has one retry chain: a load asked
+//   for while one is on its way starts nothing, and a load that starts takes
+//   the place of a scheduled retry, so a failure never adds a second chain.
 #pragma once
 
 #include <cstdint>
@@ -115,6 +118,12 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     void LoadStaticInterstitialAD();
     // An app-open load is on its way or a retry of one is scheduled.
     bool AppOpenLoadPending() const;
+    // True (with a line) while a load of `kind` is on its way: its answer
+    // serves this request too, and a second load would start a second chain.
+    bool FullScreenLoadOnItsWay(Kind kind) const;
+    // Marks a load of `kind` as on its way and drops a scheduled retry of it,
+    // whose place this load takes.
+    void BeginFullScreenLoad(Kind kind);
     void ShowAppOpenAD();
     void EnableAppOpenCheck();
     bool CheckInterstitialToShow() const;
@@ -156,5 +165,6 @@ class AdMobAdsProvider : public engine::Component, public IAdsProvider {
     bool _isBannerLoaded = false;
     bool _rectBannerLoaded = false;
     bool _isInitialized = false;
-    bool _appOpenLoadInFlight = false;
+    // A load of the format (indexed by Kind) is on its way to the SDK.
+    bool _loadInFlight[4] = {};
 };

@@ -438,6 +438,10 @@ void MaxAdsProvider::RetryAfterLoadFailure(int32_t& attempt, const char* line, c
     ++attempt;
     double wait = RetryDelaySeconds(attempt);
     Info(line + sdk::mediationads::ToString(errorInfo.Code));
+    // A load asked for outside the chain (a reload after a dismissal, a call
+    // through the contract) can fail while a retry waits: it takes that
+    // retry's place, so one chain keeps retrying, not two.
+    CancelInvoke(loadOperation);
     Invoke(loadOperation, wait);
     StartCoroutine(ChangeAppOpenStatusToShow(onFailed));
 }

@@ -8,7 +8,8 @@
 // Settings are read from AdsManager::Instance at the moment of use. The SDK
 // keeps the ads (by ad unit identifier); this adapter holds no handles.
 // Interstitial and rewarded load failures retry after 2^min(6, n) seconds of
-// game time. Caller callbacks (interstitial: dismissed / load failed;
+// game time, one retry per format at a time (a newer failure replaces a
+// waiting retry). Caller callbacks (interstitial: dismissed / load failed;
 // rewarded: reward received / load failed) run with "" one second of real
 // time after the event, through ChangeAppOpenStatusToShow, which also opens
 // the facade's app-open gate again. The stored callbacks stay until the next

@@ -124,6 +124,16 @@ void SdlAudio::Stop(VoiceId voice) {
     Mix_HaltChannel(channel);
 }
 
+void SdlAudio::SetPaused(VoiceId voice, bool paused) {
+    // A paused channel still counts as busy, so no newer voice takes it.
+    int channel = ChannelOf(voice);
+    if (channel < 0) return;
+    if (paused)
+        Mix_Pause(channel);
+    else
+        Mix_Resume(channel);
+}
+
 void SdlAudio::SetVolume(VoiceId voice, float volume) {
     int channel = ChannelOf(voice);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));

@@ -38,6 +38,7 @@ class SdlAudio : public IAudioBackend {
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
+    void SetPaused(VoiceId voice, bool paused) override;
 
     bool isOpen() const { return _open; }
     // The SDL audio driver in use ("dummy" when silent by need), empty when closed.

@@ -32,6 +32,8 @@ LAZY_FORWARD(g_mixer, int, Mix_PlayChannelTimed, (int channel, Mix_Chunk* chunk,
              (channel, chunk, loops, ticks), -1)
 LAZY_FORWARD(g_mixer, int, Mix_Volume, (int channel, int volume), (channel, volume), 0)
 LAZY_FORWARD(g_mixer, int, Mix_HaltChannel, (int channel), (channel), 0)
+LAZY_FORWARD(g_mixer, void, Mix_Pause, (int channel), (channel), void())
+LAZY_FORWARD(g_mixer, void, Mix_Resume, (int channel), (channel), void())
 LAZY_FORWARD(g_mixer, void, Mix_CloseAudio, (void), (), void())
 
 LAZY_FORWARD(g_ttf, int, TTF_Init, (void), (), Failed(-1, "SDL_ttf"))

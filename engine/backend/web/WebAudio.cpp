@@ -21,6 +21,18 @@ EM_JS(int, scrub_audio_open, (), {
     }
     W.buffers = new Map();
     W.voices = new Map();
+    // A voice's buffer source, from its place in the clip (`offset` seconds):
+    // at the start, or where a pause left it.
+    W.startVoice = (id, v) => {
+        const source = W.audio.createBufferSource();
+        source.buffer = v.buffer;
+        source.loop = v.loop;
+        source.connect(v.gain);
+        source.onended = () => { if (v.source === source) W.voices.delete(id); };
+        v.source = source;
+        v.startedAt = W.audio.currentTime - v.offset;
+        source.start(0, v.offset);
+    };
     return 1;
 });
 
@@ -61,23 +73,38 @@ EM_JS(void, scrub_audio_drop, (int id), {
 
 EM_JS(void, scrub_audio_play, (double voice, int buffer, float volume, int loop), {
     const W = Module.scrubWeb, ctx = W.audio;
-    const source = ctx.createBufferSource();
-    source.buffer = W.buffers.get(buffer);
-    source.loop = !!loop;
     const gain = ctx.createGain();
     gain.gain.value = volume;
-    source.connect(gain);
     gain.connect(ctx.destination);
-    source.onended = () => W.voices.delete(voice);
-    W.voices.set(voice, {source: source, gain: gain});
-    source.start();
+    const v = {buffer: W.buffers.get(buffer), loop: !!loop, gain: gain, offset: 0, source: null, startedAt: 0};
+    W.voices.set(voice, v);
+    W.startVoice(voice, v);
+});
+
+// Pausing stops the source and keeps the place in the clip; resuming starts
+// a new source from there.
+EM_JS(void, scrub_audio_pause, (double voice, int paused), {
+    const W = Module.scrubWeb, v = W.voices.get(voice);
+    if (!v || !!paused === !v.source) return;
+    if (paused) {
+        const source = v.source;
+        const played = W.audio.currentTime - v.startedAt;
+        const length = v.buffer ? v.buffer.duration : 0;
+        v.offset = v.loop && length > 0 ? played % length : Math.min(played, length);
+        v.source = null;
+        try { source.stop(); } catch (e) {}
+    } else {
+        W.startVoice(voice, v);
+    }
 });
 
 EM_JS(void, scrub_audio_stop, (double voice), {
     const v = Module.scrubWeb.voices.get(voice);
     if (!v) return;
     Module.scrubWeb.voices.delete(voice);
-    try { v.source.stop(); } catch (e) {}
+    const source = v.source;
+    v.source = null;
+    if (source) try { source.stop(); } catch (e) {}
     v.gain.disconnect();
 });
 
@@ -186,6 +213,10 @@ IAudioBackend::VoiceId WebAudio::Play(const std::shared_ptr<const AudioClip>& cl
 
 void WebAudio::Stop(VoiceId voice) {
     if (_available && voice) scrub_audio_stop(static_cast<double>(voice));
+}
+
+void WebAudio::SetPaused(VoiceId voice, bool paused) {
+    if (_available && voice) scrub_audio_pause(static_cast<double>(voice), paused ? 1 : 0);
 }
 
 void WebAudio::SetVolume(VoiceId voice, float volume) {

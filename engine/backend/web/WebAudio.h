@@ -27,6 +27,9 @@ class WebAudio : public IAudioBackend {
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
+    // A buffer source cannot pause: the voice stops and remembers its place,
+    // and resuming starts a new source there.
+    void SetPaused(VoiceId voice, bool paused) override;
 
     bool available() const { return _available; }
 

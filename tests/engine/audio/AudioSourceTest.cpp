@@ -146,6 +146,59 @@ TEST_F(SourceFixture, PlayRestartsAndOneShotsLayerOnTop) {
     EXPECT_TRUE(backend->Playing().empty());
 }
 
+// A network ad card suspends the world from outside, as an ad's own activity
+// does on a phone: every voice pauses in the frame the card comes up, stays
+// where it was however long the card stays, and goes on in the frame it goes.
+// The game's own full-screen view (one with an input root) leaves the sound on.
+TEST_F(SourceFixture, AnOutsideViewPausesEveryVoiceWhereItIsUntilItGoes) {
+    AudioSource* song = MakeSource(music, "Music");
+    song->loop = true;
+    song->Play();
+    AudioSource* sfx = MakeSource(pop, "Sound");
+    tw.Advance(0.5);
+    sfx->PlayOneShot(pop);  // 0.25 s long
+    tw.Advance(0.1);
+    auto voice = [&](size_t i) { return backend->voices().at(i); };
+    auto paused = [&](size_t i) { return voice(i).playing && voice(i).paused; };
+    auto heard = [&](size_t i) { return voice(i).playing && !voice(i).paused; };
+    float musicDb = 0, soundDb = 0;
+
+    {
+        engine::World::Suspension card = tw->Suspend("Ad_Interstitial");
+        tw.Frame();
+        EXPECT_TRUE(paused(0) && paused(1)) << "music and sound pause in the frame the card comes up";
+        EXPECT_TRUE(tw.log().Contains("Audio: game sound paused under a full-screen view"));
+        sfx->PlayOneShot(pop);  // an engine-side start meanwhile starts held
+        EXPECT_TRUE(paused(2));
+        for (int frame = 0; frame < 600; ++frame) {  // 10 s of card, frame by frame
+            tw.Frame();
+            ASSERT_TRUE(paused(0) && paused(1) && paused(2)) << "frame " << frame;
+        }
+        ASSERT_EQ(backend->voices().size(), 3u) << "nothing restarted";
+    }
+    tw.Frame();
+    EXPECT_TRUE(heard(0) && heard(1) && heard(2)) << "each voice goes on, the same voice as before";
+    EXPECT_TRUE(tw.log().Contains("Audio: game sound resumed"));
+    ASSERT_TRUE(mixer->GetFloat("Music", musicDb) && mixer->GetFloat("Sound", soundDb));
+    EXPECT_EQ(musicDb, 0);
+    EXPECT_EQ(soundDb, 0) << "the mixer (the sound switch) is left alone";
+    // The first one-shot had 0.15 s left, the second its whole 0.25 s.
+    tw.Advance(0.1);
+    EXPECT_TRUE(heard(1));
+    tw.Advance(0.1);
+    EXPECT_FALSE(voice(1).playing);
+    EXPECT_TRUE(heard(2));
+    tw.Advance(0.1);
+    EXPECT_FALSE(voice(2).playing);
+    EXPECT_TRUE(heard(0));
+
+    // The house interstitial is made of game objects: the sound plays on.
+    auto* house = tw->CreateGameObject("HouseInterstitial");
+    engine::World::Suspension own = tw->Suspend("HouseInterstitial", house);
+    tw.Frames(30);
+    EXPECT_TRUE(heard(0));
+}
+
 TEST_F(SourceFixture, NothingToPlayOrNowhereToPlayIt) {
     AudioSource* s = MakeSource(nullptr);
     s->Play();
