@@ -11,8 +11,9 @@ house-ad file and its pictures). This step:
 - stamps the build: the build id (a hash of every --out file) goes into the
   wasm as the custom section "scrubbly.build" and into the code as its first
   line, so the page can tell that its code and wasm come from one build;
-- copies each --out file to NAME.<hash>.EXT (hash of its stamped bytes), with a
-  gzip copy beside it when that is smaller, and removes the previous builds'
+- copies each --out file to NAME.<hash>.EXT (hash of its stamped bytes), with
+  gzip and brotli copies beside it when they are smaller (brotli takes a
+  quarter off gzip's wasm; without Debian's brotli only gzip), and removes the previous builds'
   copies: a browser never pairs a cached old file with a new one;
 - writes index.html from web/shell.html with the build id, the name map and the
   splash art (the loading view paints before any download finishes), the web
@@ -37,13 +38,19 @@ import sys
 import tempfile
 import zlib
 
+try:
+    import brotli
+except ImportError:
+    brotli = None
+
 HASHED = re.compile(r"\.[0-9a-f]{10}(\.[A-Za-z0-9]+)$")
 SECTION = "scrubbly.build"
 # Icons keep fixed names (the manifest names them); so do the entry page and the
 # worker, whose address must stay the same for updates to be found.
 # The browser fetches the 192 px icon on a visit (its installability check) and the others when
 # the game is added to a home screen; a page at play needs none, so they stay out of the worker's list.
-ICONS = [("icon-192.png", 192, False), ("icon-maskable-512.png", 512, True), ("apple-touch-icon.png", 180, True)]
+ICONS = [("icon-192.png", 192, False), ("icon-maskable-512.png", 512, True), ("apple-touch-icon.png", 180, True),
+         ("favicon-32.png", 32, False)]
 
 
 def fail(text):
@@ -94,14 +101,53 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+# The compressed copies web/serve.py chooses from, by what the browser accepts.
+PACKERS = [(".gz", lambda data: gzip.compress(data, 9, mtime=0))]
+# Brotli from Python's module or else Debian's brotli program (scripts/setup --web installs it).
+if brotli is not None:
+    PACKERS.append((".br", lambda data: brotli.compress(data, quality=11)))
+elif shutil.which("brotli"):
+    PACKERS.append((".br", lambda data: subprocess.run([shutil.which("brotli"), "-q", "11", "-c", "-"], input=data,
+                                                       stdout=subprocess.PIPE, check=True).stdout))
+PACKED_ENDINGS = (".gz", ".br")
+
+
 def write_packed(path, data):
-    """Writes path, and path.gz when gzip makes it smaller (web/serve.py sends that one)."""
+    """Writes path, and path.gz / path.br when the packing makes it smaller."""
     write(path, data)
-    packed = gzip.compress(data, 9, mtime=0)
-    if len(packed) < 0.98 * len(data):
-        write(path + ".gz", packed)
-    elif os.path.isfile(path + ".gz"):
-        os.remove(path + ".gz")
+    for ending, pack in PACKERS:
+        packed = pack(data)
+        if len(packed) < 0.98 * len(data):
+            write(path + ending, packed)
+        elif os.path.isfile(path + ending):
+            os.remove(path + ending)
+
+
+def packed_as_now(path, size):
+    """A hashed file already there whole with its packed copies (the name is the content's hash)."""
+    return os.path.isfile(path) and os.path.getsize(path) == size and \
+        all(os.path.isfile(path + ending) for ending, _ in PACKERS)
+
+
+def preload_links(names, out):
+    """<link rel=preload> for what the first frame waits for: the wasm, the code, the data
+    package and the content list with its first group's pack. "crossorigin" makes them the same
+    requests as the code's own fetch() and XMLHttpRequest (cors, same-origin credentials)."""
+    links = [(names["scrubbly.wasm"], "fetch"), (names["scrubbly.js"], "script")]
+    if "scrubbly.data" in names:
+        links.append((names["scrubbly.data"], "fetch"))
+    index = "content/index.json"
+    if index in names:
+        links.append((names[index], "fetch"))
+        try:
+            with open(os.path.join(out, index), encoding="utf-8") as f:
+                first = (json.load(f).get("groups") or [{}])[0].get("pack")
+        except (OSError, ValueError) as e:
+            fail("%s: %s" % (index, e))
+        if first in names:
+            links.append((names[first], "fetch"))
+    return "\n".join('<link rel="preload" href="%s" as="%s"%s>' % (href, kind, " crossorigin" if kind == "fetch" else "")
+                     for href, kind in links)
 
 
 def server_files(content, site):
@@ -260,7 +306,7 @@ def main():
     built = []
     for top, _, names in os.walk(out):
         for n in names:
-            if n.endswith((".gz", ".tmp")):
+            if n.endswith(PACKED_ENDINGS + (".tmp",)):
                 continue
             full = os.path.join(top, n)
             built.append(os.path.relpath(full, out).replace(os.sep, "/"))
@@ -279,8 +325,7 @@ def main():
         name = hashed_name(rel, data)
         names[rel] = name
         path = os.path.join(site, name)
-        # The name is the content's hash: a file already there with its gzip copy is this file.
-        if not (os.path.isfile(path) and os.path.getsize(path) == len(data) and os.path.isfile(path + ".gz")):
+        if not packed_as_now(path, len(data)):
             write_packed(path, data)
     # Earlier builds' copies go, and only those: the list of what this step wrote last time.
     current = set(names.values())
@@ -291,7 +336,7 @@ def main():
     except OSError:
         earlier = set()
     for rel in earlier - current:
-        for path in (os.path.join(site, rel), os.path.join(site, rel) + ".gz"):
+        for path in [os.path.join(site, rel)] + [os.path.join(site, rel) + e for e in PACKED_ENDINGS]:
             if HASHED.search(rel) and os.path.isfile(path):
                 os.remove(path)
     write(record, "".join(n + "\n" for n in sorted(current)).encode())
@@ -311,7 +356,7 @@ def main():
         "theme_color": top_colour,
         "background_color": bottom_colour,
         "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png",
-                   "purpose": "maskable" if m else "any"} for n, s, m in ICONS if n.startswith("icon")],
+                   "purpose": "maskable" if m else "any"} for n, s, m in ICONS if n.startswith("icon-")],
     }
     write_packed(os.path.join(site, "manifest.webmanifest"), (json.dumps(manifest, indent=1) + "\n").encode())
 
@@ -328,6 +373,7 @@ def main():
         "@SPLASH_TITLE@": svg_data_uri(title),
         "@BAR_BACK@": svg_data_uri(bar_back),
         "@BAR_FILL@": svg_data_uri(bar_fill),
+        "@PRELOAD@": preload_links(names, out),
         "@TITLE_BOX@": "left:%.3f%%;top:%.3f%%;width:%.3f%%;height:%.3f%%" % tuple(100 * v for v in title_box),
     }
     for key, value in values.items():
@@ -343,7 +389,7 @@ def main():
     for top, _, files in os.walk(site):
         for n in sorted(files):
             rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            if rel.endswith((".gz", ".tmp")) or rel in ("index.html", "sw.js", ".published") or rel in server or \
+            if rel.endswith(PACKED_ENDINGS + (".tmp",)) or rel in ("index.html", "sw.js", ".published") or rel in server or \
                     rel in (n for n, _, _ in ICONS):
                 continue
             cached.append(rel)

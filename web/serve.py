@@ -3,17 +3,17 @@
 
     web/serve.py [--root DIR] [--port N] [--host H [--allow-remote]] [--quiet]
 
-What python3 -m http.server does not: a file X that has a precompressed X.gz
-beside it is sent as X.gz with Content-Encoding: gzip when the browser accepts
-gzip (Content-Type stays X's, so scrubbly.wasm still streams as
-application/wasm); a content-hashed name (NAME.0123456789.EXT, web/publish.py)
+What python3 -m http.server does not: a file X that has a precompressed X.br
+or X.gz beside it is sent as that with Content-Encoding: br or gzip when the
+browser accepts it, brotli first (Content-Type stays X's, so scrubbly.wasm
+still streams as application/wasm); a content-hashed name (NAME.0123456789.EXT, web/publish.py)
 may be kept for a year, every other answer says Cache-Control: no-cache, so a
 rebuilt page is never stale; the cross-origin isolation headers (COOP/COEP) are sent, so a
 threaded build could run too; "{origin}" in a served .json file becomes the
 page's origin ("http://127.0.0.1:PORT/"), since the house-ad data must name its
 pictures by absolute address. Paths never leave the root folder: every file
-sent (a folder's index.html and an X.gz too) is checked after its links are
-resolved. A request line with a NUL answers 400; a connection that sends
+sent (a folder's index.html and the packed copies too) is checked after its
+links are resolved. A request line with a NUL answers 400; a connection that sends
 nothing for IDLE_SECONDS is closed, and at most MAX_CONNECTIONS are served at
 once. A host other than loopback is refused unless --allow-remote is given,
 and then warned about: the server is for a developer's own browser.
@@ -56,6 +56,8 @@ LOOPBACK_HOSTS = ("127.0.0.1", "localhost", "::1")
 MAX_TEMPLATE = 1 << 20
 IDLE_SECONDS = 20
 MAX_CONNECTIONS = 64
+# Precompressed copies (web/publish.py writes them), in the order they are preferred.
+PACKED = (("br", ".br"), ("gzip", ".gz"))
 
 
 def inside(root, path):
@@ -96,13 +98,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return full
 
     def _candidates(self, full):
-        """(plain file, precompressed file) under the root, each None when absent or outside."""
+        """(plain file, [(encoding, precompressed file)]) under the root; absent or outside ones left out."""
         root = os.path.realpath(self.directory)
         plain = full if os.path.isfile(full) else None
-        gz = inside(root, full + ".gz")
-        if gz is not None and not os.path.isfile(gz):
-            gz = None
-        return plain, gz
+        packed = []
+        for encoding, ending in PACKED:
+            path = inside(root, full + ending)
+            if path is not None and os.path.isfile(path):
+                packed.append((encoding, path))
+        return plain, packed
 
     def origin(self):
         """The origin the browser used, when it is this server on a loopback name; else the bound
@@ -126,16 +130,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_error(400, "Bad request")
             return
         full = self._local()
-        plain, gz = self._candidates(full) if full is not None else (None, None)
-        if plain is None and gz is None:
+        plain, packed = self._candidates(full) if full is not None else (None, [])
+        if plain is None and not packed:
             self.send_error(404, "Not found")
             return
         send = plain
-        encoded = False
-        accepts = self.headers.get("Accept-Encoding", "")
-        if gz is not None and ("gzip" in accepts or plain is None):
-            send = gz
-            encoded = True
+        encoded = None
+        accepts = {part.split(";")[0].strip() for part in self.headers.get("Accept-Encoding", "").split(",")}
+        for encoding, path in packed:
+            if encoding in accepts:
+                send, encoded = path, encoding
+                break
+        if send is None:  # only packed copies and none accepted: gzip's all the same
+            encoded, send = packed[-1]
         try:
             f = open(send, "rb")
         except OSError:
@@ -153,7 +160,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
             self.send_header("Content-Length", str(size))
             if encoded:
-                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Encoding", encoded)
                 self.send_header("Vary", "Accept-Encoding")
                 if plain is not None:
                     # The page's progress bar counts decoded bytes.

@@ -51,8 +51,11 @@ EM_JS(void, scrub_page_state, (const char* state, const char* error), {
     if (error) page.error = UTF8ToString(error);
 });
 
-EM_JS(void, scrub_page_frame, (double ms), {
-    const times = window.scrubbly.frameMs || (window.scrubbly.frameMs = []);
+// `drawn`: the canvas was painted (not left as the frame before).
+EM_JS(void, scrub_page_frame, (double ms, int drawn), {
+    const page = window.scrubbly, times = page.frameMs || (page.frameMs = []);
+    page.framesPainted = (page.framesPainted || 0) + drawn;
+    page.framesKept = (page.framesKept || 0) + (drawn ? 0 : 1);
     times.push(ms);
     if (times.length > 600) times.splice(0, times.length - 600);
 });
@@ -71,8 +74,10 @@ namespace {
 // Background work (fetched pictures, analytics writes) per frame: enough to
 // keep up, few enough that a frame stays short.
 constexpr int kJobsPerFrame = 4;
-// A hidden page gets no frames; the first one back must not jump ahead.
-constexpr double kMaxFrameSeconds = 0.25;
+// A hidden page gets no frames; the first one back must not jump ahead. The
+// engine's own longest step (Time::maximumDeltaTime): a slow phone's long
+// frames lose no more game time than the desktop's would.
+constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 struct Page {
     std::unique_ptr<engine::World> world;
@@ -84,6 +89,8 @@ struct Page {
     bool drawn = false;
     int scene = -2;
     int level = -1;
+    // The canvas's count of painted frames after the last frame.
+    uint64_t painted = 0;
 };
 
 Page& ThePage() {
@@ -168,7 +175,9 @@ void Frame() {
     StartUp::DrawFrame(world, page.frame,
                        [&](const engine::RenderList& list, const engine::Camera* camera,
                            engine::Color background) { page.canvas->Draw(list, camera, background); });
-    scrub_page_frame(emscripten_get_now() - begin);
+    const uint64_t painted = page.canvas->framesDrawn();
+    scrub_page_frame(emscripten_get_now() - begin, painted != page.painted ? 1 : 0);
+    page.painted = painted;
     if (!page.drawn) {
         page.drawn = true;
         scrub_page_state("running", nullptr);

@@ -10,9 +10,13 @@
   pixel ratio 3, a first visit with the cache off): the splash art on screen
   (the page's own `splash` mark, else the first frame) against 1.5 s, the
   first game frame against 5 s, the main menu against what the splash timer
-  and the age answer allow, and when every level's content was in against
-  the earliest moment Play can start level 1 (the main menu plus the loading
-  screen's 2 s).
+  and the age answer allow, and, per level, when its content was in against
+  the earliest moment that level can start: level 1 by Play (the main menu
+  plus the loading screen's 2 s), each later one a level's shortest way
+  later (the second from completion to the complete screen and the loading
+  screen's 2 s after Next; playing takes longer still). The worst level is
+  the figure; when every level's content was in against level 1's earliest
+  Play is printed beside it.
 - Start: navigation to the first frame and to the main menu (the main scene
   active and drawn), on a first visit (fresh profile, the age question
   answered) and on a return visit.
@@ -48,6 +52,9 @@ SPLASH_BUDGET_MS = 1500
 FIRST_FRAME_BUDGET_MS = 5000
 MEMORY_BUDGET = 256 * 1024 * 1024
 LOADING_SCREEN_MS = 2000
+# From a level's completion to the next level's start at the least: the complete
+# screen comes a second after completion, Next's loading screen takes 2 s.
+LEVEL_TO_LEVEL_MS = 1000 + LOADING_SCREEN_MS
 # down bytes/s, round trip ms, CPU slow-down
 LINKS = [("1 Mbps, 150 ms, CPU 4x", 125000, 150, 4), ("4 Mbps, 80 ms, CPU 4x", 500000, 80, 4)]
 PHONE3 = dict(bt.PHONE, deviceScaleFactor=3)
@@ -106,6 +113,8 @@ async def visit(page, game, url, since, wait_content=False):
                             120, what="every content group")
     marks = await page.eval("scrubbly.marks")
     marks["answered"] = answered
+    marks["painted"] = await page.eval("scrubbly.framesPainted || 0")
+    marks["kept"] = await page.eval("scrubbly.framesKept || 0")
     return marks, received(page, since)
 
 
@@ -260,6 +269,9 @@ def main():
         level_groups = [k for k in m if k.startswith("content.level_")]
         content_in = max((m[k] for k in level_groups), default=0)
         earliest_play = m.get("main", 0) + LOADING_SCREEN_MS
+        # Per level: its content against its own earliest start.
+        waits = sorted(((m[k] / (earliest_play + (int(k.split("_")[-1]) - 1) * LEVEL_TO_LEVEL_MS), k)
+                        for k in level_groups), reverse=True)
         print("  splash art %6.0f%s  wasm ready %6.0f  first frame %6.0f  age answered %6.0f  main menu %6.0f"
               % (shown, "" if splash else " (no splash mark: the first frame)", m.get("wasmReady", 0),
                  m.get("running", 0), m.get("answered", 0), m.get("main", 0)))
@@ -270,9 +282,13 @@ def main():
         print(ratio("%s: first game frame vs 5 s" % label, m.get("running", 0) / FIRST_FRAME_BUDGET_MS, 1, True))
         print(ratio("%s: main menu vs splash timer and age answer (%.0f ms)" % (label, allowed),
                     m.get("main", 0) / allowed, 1, True))
+        print("  frames painted %d, left as they were %d" % (m.get("painted", 0), m.get("kept", 0)))
         if level_groups:
-            print(ratio("%s: every level's content in vs earliest Play of level 1 (%.0f ms)" % (label, earliest_play),
-                        content_in / earliest_play, 1, True))
+            worst, name = waits[0]
+            print(ratio("%s: each level's content in vs that level's earliest start (worst: %s)" % (
+                label, name[len("content."):]), worst, 1, True))
+            print("  every level's content in at %.0f ms: %.2fx level 1's earliest Play (%.0f ms)" % (
+                content_in, content_in / earliest_play, earliest_play))
     print("== memory at device pixel ratio 3 while level 1 is played")
     print("  peak %.1f MB: wasm heap %.1f MB + canvas backing %.1f MB" % (
         peak[0] / 1048576, peak[1] / 1048576, peak[2] / 1048576))

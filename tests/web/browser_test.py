@@ -152,7 +152,7 @@ def kept_files(site):
     for top, _, names in os.walk(site):
         for n in names:
             rel = os.path.relpath(os.path.join(top, n), site).replace(os.sep, "/")
-            if rel in skip or rel.endswith(".gz") or re.fullmatch(r"(icon-.*|apple-touch-icon)\.png", rel):
+            if rel in skip or rel.endswith((".gz", ".br")) or re.fullmatch(r"(icon-.*|apple-touch-icon|favicon-.*)\.png", rel):
                 continue
             files.add("/" + rel)
     return files
@@ -180,9 +180,9 @@ class Site:
 
 
 def site_without(site, folder, missing):
-    """A copy of the site that lacks the files named in missing (and their .gz)."""
+    """A copy of the site that lacks the files named in missing (and their packed copies)."""
     def leave_out(_, names):
-        return [n for n in names if n in missing or n.endswith(".gz") and n[:-3] in missing]
+        return [n for n in names if n in missing or n.endswith((".gz", ".br")) and n[:-3] in missing]
     shutil.copytree(site, folder, ignore=leave_out, copy_function=link_or_copy)
     return folder
 

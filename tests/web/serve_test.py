@@ -32,8 +32,9 @@ class Site(unittest.TestCase):
             f.write(b"<p>site</p>")
         with open(os.path.join(self.root, "page.txt"), "wb") as f:
             f.write(b"inside")
-        # Planted: an X.gz beside X and a folder index that lead out of the site.
+        # Planted: an X.gz and X.br beside X and a folder index that lead out of the site.
         os.symlink(outside, os.path.join(self.root, "page.txt.gz"))
+        os.symlink(outside, os.path.join(self.root, "page.txt.br"))
         os.symlink(outside, os.path.join(self.root, "alone.txt.gz"))
         os.symlink(outside, os.path.join(self.root, "linked", "index.html"))
         with open(os.path.join(self.root, "folder", "index.html"), "wb") as f:
@@ -58,6 +59,7 @@ class Site(unittest.TestCase):
     def test_links_out_of_the_site_are_never_followed(self):
         cases = [
             ("/page.txt", {"Accept-Encoding": "gzip"}, 200, b"inside"),  # the planted .gz is passed over
+            ("/page.txt", {"Accept-Encoding": "gzip, deflate, br"}, 200, b"inside"),  # and the planted .br
             ("/page.txt", {}, 200, b"inside"),
             ("/alone.txt", {"Accept-Encoding": "gzip"}, 404, None),  # only a planted .gz exists
             ("/linked/", {}, 404, None),
@@ -74,6 +76,38 @@ class Site(unittest.TestCase):
                 self.assertNotIn(SECRET, got_body)
                 if body is not None:
                     self.assertEqual(got_body, body)
+
+    def test_the_packed_copy_the_browser_accepts_is_sent_brotli_first(self):
+        with open(os.path.join(self.root, "code.js"), "wb") as f:
+            f.write(b"plain")
+        for ending, body in ((".gz", b"gzip bytes"), (".br", b"brotli bytes")):
+            with open(os.path.join(self.root, "code.js" + ending), "wb") as f:
+                f.write(body)
+        with open(os.path.join(self.root, "only.js.gz"), "wb") as f:
+            f.write(b"gzip only")
+        cases = [
+            ("/code.js", "gzip, deflate, br, zstd", "br", b"brotli bytes"),
+            ("/code.js", "br;q=1.0", "br", b"brotli bytes"),
+            ("/code.js", "gzip, deflate", "gzip", b"gzip bytes"),
+            ("/code.js", "", None, b"plain"),
+            ("/code.js", "identity", None, b"plain"),
+            ("/only.js", "br", "gzip", b"gzip only"),  # no plain file: its one packed copy
+        ]
+        for path, accepts, encoding, body in cases:
+            with self.subTest(accepts=accepts, path=path):
+                conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+                try:
+                    conn.request("GET", path, headers={"Accept-Encoding": accepts} if accepts else {})
+                    response = conn.getresponse()
+                    got = response.read()
+                    self.assertEqual(response.status, 200)
+                    self.assertEqual(response.getheader("Content-Encoding"), encoding)
+                    self.assertEqual(response.getheader("Content-Type"), "text/javascript; charset=utf-8")
+                    self.assertEqual(got, body)
+                    if encoding and path == "/code.js":
+                        self.assertEqual(response.getheader("X-Decoded-Length"), "5")
+                finally:
+                    conn.close()
 
     def test_nul_in_the_path_answers_400(self):
         for path in ("/%00", "/page.txt%00.png", "/folder/%00/"):

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/backend/web/WebContent.h"
 #include "engine/core/Input.h"
@@ -116,6 +117,16 @@ EM_JS(void, scrub_canvas_open, (), {
     };
 });
 
+// 1 when the canvas still shows the last frame whole at its present size:
+// every picture of it was in, and the page's box and pixel ratio are as then.
+EM_JS(int, scrub_canvas_current, (), {
+    const W = Module.scrubWeb, canvas = W.canvas;
+    const box = canvas.getBoundingClientRect();
+    const ratio = Math.min(window.devicePixelRatio || 1, 3);
+    return !W.incomplete && canvas.width === Math.max(1, Math.round((box.width || 540) * ratio)) &&
+        canvas.height === Math.max(1, Math.round((box.height || 960) * ratio)) ? 1 : 0;
+});
+
 EM_JS(void, scrub_canvas_begin, (int r, int g, int b), {
     const W = Module.scrubWeb, canvas = W.canvas, ctx = W.ctx;
     const box = canvas.getBoundingClientRect();
@@ -123,6 +134,7 @@ EM_JS(void, scrub_canvas_begin, (int r, int g, int b), {
     const ratio = Math.min(window.devicePixelRatio || 1, 3);
     const w = Math.max(1, Math.round((box.width || 540) * ratio));
     const h = Math.max(1, Math.round((box.height || 960) * ratio));
+    W.incomplete = false;
     if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
@@ -230,7 +242,8 @@ EM_JS(void, scrub_canvas_image, (double id, int sx, int sy, int sw, int sh, floa
         sy *= ky;
         sh *= ky;
     } else if (W.vectors.has(id) || W.masked.has(id)) {
-        return;  // its picture is not in yet
+        W.incomplete = true;  // its picture is not in yet: the next frame draws again
+        return;
     }
     if (!source) return;
     if (r !== 255 || g !== 255 || b !== 255) {
@@ -311,6 +324,28 @@ int ToByte(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// FNV-1a over what a frame draws.
+struct Signature {
+    uint64_t value = 14695981039346656037ull;
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    void Add(uint64_t v) { Bytes(&v, sizeof v); }
+    void Add(int x, int y, int w, int h) {
+        const int v[4] = {x, y, w, h};
+        Bytes(v, sizeof v);
+    }
+    void Add(const Rect& r) {
+        const float v[4] = {r.x, r.y, r.w, r.h};
+        Bytes(v, sizeof v);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+};
+
 // Screen rectangle (origin bottom-left, y up) to the canvas's top-left one.
 Rect TopLeft(Rect s) {
     return {s.x, static_cast<float>(Screen::height) - s.y - s.h, s.w, s.h};
@@ -338,6 +373,7 @@ bool WebCanvas::Prepare(const std::shared_ptr<Texture>& texture) {
     const std::string picture = entry.masked ? std::string() : WebContent::PictureOf(*texture);
     if (!picture.empty()) {
         if (!entry.vector) {
+            _sent = true;
             scrub_canvas_free(static_cast<double>(texture->id()));
             scrub_canvas_vector(static_cast<double>(texture->id()), picture.c_str(), texture->width(),
                                 texture->height());
@@ -348,15 +384,18 @@ bool WebCanvas::Prepare(const std::shared_ptr<Texture>& texture) {
     }
     if (entry.vector) {
         // Written to since it was rasterised: its own pixels from now on.
+        _sent = true;
         scrub_canvas_free(static_cast<double>(texture->id()));
         entry.vector = false;
         texture->MarkAllDirty();
     }
     RectInt dirty = texture->TakeDirty();
     // Whole rows: one typed-array view of the pixels, no repacking here.
-    if (!dirty.Empty())
+    if (!dirty.Empty()) {
+        _sent = true;
         scrub_canvas_upload(static_cast<double>(texture->id()), texture->width(), texture->height(),
                             texture->data(), dirty.y, dirty.h);
+    }
     return true;
 }
 
@@ -368,6 +407,7 @@ bool WebCanvas::PrepareMasked(const std::shared_ptr<Texture>& texture,
         WebContent::PictureOf(*picture).empty()) {
         if (it != _textures.end() && it->second.masked) {
             // Its picture is no longer the page's: its own pixels from now on.
+            _sent = true;
             scrub_canvas_free(static_cast<double>(texture->id()));
             it->second.masked = false;
             texture->MarkAllDirty();
@@ -377,6 +417,7 @@ bool WebCanvas::PrepareMasked(const std::shared_ptr<Texture>& texture,
     if (it == _textures.end()) {
         it = _textures.emplace(texture->id(), Entry{texture, texture->width(), texture->height()}).first;
         it->second.masked = true;
+        _sent = true;
         scrub_canvas_masked(static_cast<double>(texture->id()), static_cast<double>(picture->id()),
                             texture->width(), texture->height());
         texture->MarkAllDirty();
@@ -397,6 +438,7 @@ bool WebCanvas::PrepareMasked(const std::shared_ptr<Texture>& texture,
                          : static_cast<uint8_t>(std::min(255, (masked[3] * 255 + whole[3] / 2) / whole[3]));
         }
     }
+    _sent = true;
     scrub_canvas_mask_upload(static_cast<double>(texture->id()), _maskRows.data(), dirty.x, dirty.y, dirty.w,
                              dirty.h);
     return true;
@@ -426,18 +468,23 @@ void WebCanvas::SetClip(const std::optional<Rect>& clip) {
 }
 
 void WebCanvas::Draw(const RenderList& list, const Camera* camera, Color background) {
-    scrub_canvas_begin(ToByte(background.r), ToByte(background.g), ToByte(background.b));
-    _clipOn = false;
+    // First what each item needs sent (changed pixels, masks), and the frame's
+    // signature: a frame like the last one, with nothing sent and the canvas as
+    // it was, is not drawn again. Most screens stand still most of the time,
+    // and on a phone a redraw of the whole canvas at ratio 3 is most of a frame.
+    _sent = false;
+    _drawable.assign(list.items().size(), 0);
+    Signature sig;
+    sig.Add(ToByte(background.r) | ToByte(background.g) << 8 | ToByte(background.b) << 16);
+    size_t index = 0;
     for (const DrawItem& item : list.items()) {
+        const size_t i = index++;
         const bool world = item.space == DrawItem::Space::World;
         Rect screen = world ? WorldToScreenRect(camera, item.dest) : item.dest;
         std::optional<Rect> clip = item.clip;
         if (clip && world) clip = WorldToScreenRect(camera, *clip);
         if (clip && (clip->w <= 0 || clip->h <= 0)) continue;
-        const Color& c = item.color;
-        const int r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
-        if (a == 0) continue;
-        const Rect dest = TopLeft(screen);
+        if (ToByte(item.color.a) == 0) continue;
         if (item.kind == DrawItem::Kind::Quad) {
             if (screen.xMax() < 0 || screen.x > Screen::width || screen.yMax() < 0 ||
                 screen.y > Screen::height)
@@ -445,7 +492,48 @@ void WebCanvas::Draw(const RenderList& list, const Camera* camera, Color backgro
             if (item.texture && (item.source.Empty() ||
                                  !(PrepareMasked(item.texture, item.unmasked) || Prepare(item.texture))))
                 continue;
-            SetClip(clip ? std::optional<Rect>(TopLeft(*clip)) : std::nullopt);
+        } else if (item.text.empty() || item.fontSize <= 0) {
+            continue;
+        }
+        _drawable[i] = 1;
+        sig.Add(i);
+        sig.Add(static_cast<uint64_t>(item.kind));
+        sig.Add(item.texture ? item.texture->id() : 0);
+        sig.Add(item.unmasked ? item.unmasked->id() : 0);
+        sig.Add(item.source.x, item.source.y, item.source.w, item.source.h);
+        sig.Add(screen);
+        if (clip) sig.Add(*clip);
+        sig.Add(ToByte(item.color.r) | ToByte(item.color.g) << 8 | ToByte(item.color.b) << 16 |
+                static_cast<uint64_t>(ToByte(item.color.a)) << 24 | uint64_t{item.flipX} << 32 |
+                uint64_t{item.flipY} << 33 | uint64_t{item.bold} << 34 | uint64_t{clip.has_value()} << 35);
+        if (item.kind == DrawItem::Kind::Text) {
+            sig.Add(static_cast<uint64_t>(item.fontSize) | static_cast<uint64_t>(item.align) << 32);
+            sig.Add(item.text);
+        }
+    }
+    const bool same = _drawnOnce && !_sent && sig.value == _lastSignature && scrub_canvas_current();
+    _lastSignature = sig.value;
+    _drawnOnce = true;
+    if (same) {
+        Sweep();
+        return;
+    }
+    ++_framesDrawn;
+
+    scrub_canvas_begin(ToByte(background.r), ToByte(background.g), ToByte(background.b));
+    _clipOn = false;
+    index = 0;
+    for (const DrawItem& item : list.items()) {
+        if (!_drawable[index++]) continue;
+        const bool world = item.space == DrawItem::Space::World;
+        Rect screen = world ? WorldToScreenRect(camera, item.dest) : item.dest;
+        std::optional<Rect> clip = item.clip;
+        if (clip && world) clip = WorldToScreenRect(camera, *clip);
+        const Color& c = item.color;
+        const int r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
+        const Rect dest = TopLeft(screen);
+        SetClip(clip ? std::optional<Rect>(TopLeft(*clip)) : std::nullopt);
+        if (item.kind == DrawItem::Kind::Quad) {
             if (!item.texture) {
                 scrub_canvas_fill(dest.x, dest.y, dest.w, dest.h, r, g, b, a);
             } else {
@@ -453,8 +541,7 @@ void WebCanvas::Draw(const RenderList& list, const Camera* camera, Color backgro
                                    item.source.w, item.source.h, dest.x, dest.y, dest.w, dest.h, r, g, b, a,
                                    item.flipX, item.flipY);
             }
-        } else if (!item.text.empty() && item.fontSize > 0) {
-            SetClip(clip ? std::optional<Rect>(TopLeft(*clip)) : std::nullopt);
+        } else {
             const int align = static_cast<int>(item.align);
             scrub_canvas_text(item.text.c_str(), std::min(item.fontSize, 512), item.bold, dest.x, dest.y,
                               dest.w, dest.h, align % 3, align / 3, r, g, b, a);

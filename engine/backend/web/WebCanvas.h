@@ -36,8 +36,12 @@ class WebCanvas {
     WebCanvas(const WebCanvas&) = delete;
     WebCanvas& operator=(const WebCanvas&) = delete;
 
-    // Clears to `background` and draws every item in order.
+    // Clears to `background` and draws every item in order; a frame that
+    // would draw exactly what the canvas shows is left as it is.
     void Draw(const RenderList& list, const Camera* camera, Color background);
+
+    // Frames painted so far (the others were left as they were).
+    uint64_t framesDrawn() const { return _framesDrawn; }
 
   private:
     // Sends what changed; false for a texture that cannot be drawn.
@@ -57,6 +61,13 @@ class WebCanvas {
         bool masked = false;
     };
     std::vector<uint8_t> _maskRows;
+    // Per item of the frame: it is drawn (on screen, its picture sent).
+    std::vector<uint8_t> _drawable;
+    // Something went to the page this frame (pixels, a mask, a picture's switch).
+    bool _sent = false;
+    bool _drawnOnce = false;
+    uint64_t _lastSignature = 0;
+    uint64_t _framesDrawn = 0;
     std::unordered_map<uint64_t, Entry> _textures;
     bool _clipOn = false;
     Rect _clip;

@@ -70,14 +70,36 @@
       });
       return Promise.all(needs).then(function (pairs) {
         pairs.forEach(function (pair) {
-          var address = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(pair[1]);
-          text = text.split('href="' + pair[0] + '"').join('href="' + address + '"');
+          text = text.split('href="' + pair[0] + '"').join('href="' + dataAddress(pair[0], pair[1]) + '"');
         });
         return text;
       });
     });
     resolved.set(entry.path, p);
     return p;
+  }
+
+  // A picture drawn into many others is encoded once.
+  var addresses = new Map();
+  function dataAddress(name, text) {
+    if (!addresses.has(name)) addresses.set(name, 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text));
+    return addresses.get(name);
+  }
+
+  // Lets the game draw a frame (or, on a hidden page, lets a moment pass)
+  // before the next piece of work: a slow phone must not lose its frames,
+  // and with them game time, to pictures it does not show yet.
+  function breathe() {
+    return new Promise(function (ok) {
+      var done = false;
+      function go() {
+        if (done) return;
+        done = true;
+        setTimeout(ok, 0);
+      }
+      requestAnimationFrame(go);
+      setTimeout(go, 100);
+    });
   }
 
   function decodePicture(entry) {
@@ -123,14 +145,18 @@
 
   // Decoding an SVG takes the page's main thread: a group at a time, in list
   // order whatever order the packs arrive in, so the group needed next is
-  // decoded first and the game's frames go on between groups.
+  // decoded first; one picture at a time, with a frame between, once the game
+  // runs (before that the first group has the page to itself).
   var decoding = Promise.resolve();
   function decodeInTurn(group, pictures) {
     decoding = decoding.then(function () { return group.arrived; }).then(function () {
-      return Promise.all(pictures.map(function (f) {
-        f.state = 'loading';
-        return settled(f, decodePicture(f));
-      }));
+      pictures.forEach(function (f) { f.state = 'loading'; });
+      if (!C.released) {
+        return Promise.all(pictures.map(function (f) { return settled(f, decodePicture(f)); }));
+      }
+      return pictures.reduce(function (before, f) {
+        return before.then(breathe).then(function () { return settled(f, decodePicture(f)); });
+      }, Promise.resolve());
     }).then(settle);
   }
 
