@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
 #include "engine/device/Device.h"

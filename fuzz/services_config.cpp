@@ -1,5 +1,6 @@
 // The services configuration (content/services.json or --config) and the
 // stand-ins' readers of their sections.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "fuzz/support/FuzzSupport.h"

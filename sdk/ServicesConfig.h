@@ -4,7 +4,7 @@
 // seed for the random source. Each stand-in reads its own section.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace sdk {

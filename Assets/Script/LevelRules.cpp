@@ -9,6 +9,7 @@
 #include "Assets/Script/MaskingController.h"
 #include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
+#include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "engine/core/GameObject.h"
@@ -85,6 +86,13 @@ std::vector<std::string> Check(engine::GameObject* root, const Level& level) {
         if (!tap || Count(tap->mouseDown.PersistentLabels(), On("DirtItems.MouseDown", c)) != 1)
             problem(c->gameObject(),
                     "a dirt item needs a MouseDown whose press reaches DirtItems.MouseDown once");
+    }
+    for (auto* c : root->GetComponentsInChildren<MovingDirt>(true)) {
+        if (c->path.size() < 2)
+            problem(c->gameObject(), "a moving dirt item needs a path of two points or more");
+        if (!c->GetComponent<DirtItems>())
+            problem(c->gameObject(),
+                    "a moving dirt item needs DirtItems on the same object, or a tap takes nothing off");
     }
     for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
         mustReport(c, c->activityCompleted, "activityCompleted");

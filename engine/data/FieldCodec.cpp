@@ -1,14 +1,16 @@
 #include "engine/data/FieldCodec.h"
 
-#include "engine/data/LoadProblems.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/LoadProblems.h"
+#include "engine/data/Prefab.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -21,6 +23,63 @@ std::string TypeNameOf(const nlohmann::json& v) {
 GameObject* ReadObjectRef(const nlohmann::json& v, LoadContext& ctx) {
     if (!v.is_string()) ctx.Fail("expected a reference \"ref:/Path\", got " + TypeNameOf(v));
     return ctx.ResolveObject(v.get<std::string>());
+}
+
+bool ReadBool(const nlohmann::json& v, LoadContext& ctx) {
+    if (!v.is_boolean()) ctx.Fail("expected true or false, got " + TypeNameOf(v));
+    return v.get<bool>();
+}
+
+long long ReadWholeNumber(const nlohmann::json& v, LoadContext& ctx) {
+    if (!v.is_number_integer()) ctx.Fail("expected a whole number, got " + TypeNameOf(v));
+    return v.get<long long>();
+}
+
+void ReadReal(const nlohmann::json& v, float& out, LoadContext& ctx) {
+    if (!v.is_number()) ctx.Fail("expected a number, got " + TypeNameOf(v));
+    out = v.get<float>();
+}
+
+void ReadReal(const nlohmann::json& v, double& out, LoadContext& ctx) {
+    if (!v.is_number()) ctx.Fail("expected a number, got " + TypeNameOf(v));
+    out = v.get<double>();
+}
+
+void ReadText(const nlohmann::json& v, std::string& out, LoadContext& ctx) {
+    if (!v.is_string()) ctx.Fail("expected text, got " + TypeNameOf(v));
+    out = v.get<std::string>();
+}
+
+long long ReadEnumValue(const nlohmann::json& v, const EnumMembers* members, LoadContext& ctx) {
+    if (v.is_number_integer()) return v.get<long long>();
+    if (members && v.is_string()) {
+        for (const auto& [n, val] : *members)
+            if (n == v.get<std::string>()) return val;
+        ctx.Fail("unknown member '" + v.get<std::string>() + "'");
+    }
+    ctx.Fail("expected an enumeration member, got " + TypeNameOf(v));
+}
+
+size_t ReadListSize(const nlohmann::json& v, LoadContext& ctx) {
+    if (!v.is_array()) ctx.Fail("expected a list, got " + TypeNameOf(v));
+    return v.size();
+}
+
+const nlohmann::json& ListItem(const nlohmann::json& v, size_t i) {
+    return v[i];
+}
+
+bool IsNull(const nlohmann::json& v) {
+    return v.is_null();
+}
+
+void DeferObjectRef(const nlohmann::json& v, LoadContext& ctx,
+                    std::function<void(GameObject* obj, const std::string& ref)> resolve) {
+    if (v.is_null()) return;
+    if (!v.is_string() || v.get<std::string>().rfind("ref:", 0) != 0)
+        ctx.Fail("expected a reference \"ref:/Path\", got " + TypeNameOf(v));
+    ctx.Defer(
+        [v, &ctx, resolve = std::move(resolve)] { resolve(ReadObjectRef(v, ctx), v.get<std::string>()); });
 }
 
 Component* FindComponentByType(GameObject* obj, const std::type_info& type) {

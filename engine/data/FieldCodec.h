@@ -13,12 +13,14 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -26,13 +28,13 @@
 #include "engine/data/Event.h"
 #include "engine/data/FieldCodecFwd.h"
 #include "engine/data/LoadContext.h"
-#include "engine/data/Prefab.h"
 
 namespace engine {
 
 class GameObject;
 class Component;
 struct TypeDesc;
+struct Prefab;
 
 // Member names of an enumeration, for data files and log lines.
 template <class E>
@@ -72,56 +74,54 @@ Color ReadColor(const nlohmann::json& v, LoadContext& ctx);
 std::string AssetPath(const nlohmann::json& v, LoadContext& ctx);
 std::string TypeNameOf(const nlohmann::json& v);
 
+// The leaf readers, out of line so that the templates below only pass JSON
+// values along and a component's sources need not compile the JSON library.
+bool ReadBool(const nlohmann::json& v, LoadContext& ctx);
+long long ReadWholeNumber(const nlohmann::json& v, LoadContext& ctx);
+void ReadReal(const nlohmann::json& v, float& out, LoadContext& ctx);
+void ReadReal(const nlohmann::json& v, double& out, LoadContext& ctx);
+void ReadText(const nlohmann::json& v, std::string& out, LoadContext& ctx);
+using EnumMembers = std::vector<std::pair<std::string, long long>>;
+// `members` is null for an enumeration without names (numbers only).
+long long ReadEnumValue(const nlohmann::json& v, const EnumMembers* members, LoadContext& ctx);
+// The length of a JSON list (fails on anything else), and its items.
+size_t ReadListSize(const nlohmann::json& v, LoadContext& ctx);
+const nlohmann::json& ListItem(const nlohmann::json& v, size_t i);
+bool IsNull(const nlohmann::json& v);
+// Checks a "ref:/Path" value now and resolves it once every object of the
+// load exists; null leaves the field empty and calls nothing.
+void DeferObjectRef(const nlohmann::json& v, LoadContext& ctx,
+                    std::function<void(GameObject* obj, const std::string& ref)> resolve);
+
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_same_v<F, bool>>> {
-    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
-        if (!v.is_boolean()) ctx.Fail("expected true or false, got " + TypeNameOf(v));
-        out = v.get<bool>();
-    }
+    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) { out = ReadBool(v, ctx); }
 };
 
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
     static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
-        if (!v.is_number_integer()) ctx.Fail("expected a whole number, got " + TypeNameOf(v));
-        out = v.get<F>();
+        // Narrowing as a plain cast does, the same for every width.
+        out = static_cast<F>(ReadWholeNumber(v, ctx));
     }
 };
 
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
-        if (!v.is_number()) ctx.Fail("expected a number, got " + TypeNameOf(v));
-        out = v.get<F>();
-    }
+    static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) { ReadReal(v, out, ctx); }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(const nlohmann::json& v, std::string& out, LoadContext& ctx) {
-        if (!v.is_string()) ctx.Fail("expected text, got " + TypeNameOf(v));
-        out = v.get<std::string>();
-    }
+    static void Read(const nlohmann::json& v, std::string& out, LoadContext& ctx) { ReadText(v, out, ctx); }
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const nlohmann::json& v, E& out, LoadContext& ctx) {
-        if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<long long>());
-            return;
-        }
-        if constexpr (EnumNames<E>::known) {
-            if (v.is_string()) {
-                for (auto& [n, val] : EnumNames<E>::Members())
-                    if (n == v.get<std::string>()) {
-                        out = static_cast<E>(val);
-                        return;
-                    }
-                ctx.Fail("unknown member '" + v.get<std::string>() + "'");
-            }
-        }
-        ctx.Fail("expected an enumeration member, got " + TypeNameOf(v));
+        const EnumMembers* members = nullptr;
+        if constexpr (EnumNames<E>::known) members = &EnumNames<E>::Members();
+        out = static_cast<E>(ReadEnumValue(v, members, ctx));
     }
 };
 
@@ -141,15 +141,15 @@ struct FieldCodec<Color> {
 template <class F>
 struct FieldCodec<std::vector<F>> {
     static void Read(const nlohmann::json& v, std::vector<F>& out, LoadContext& ctx) {
-        if (!v.is_array()) ctx.Fail("expected a list, got " + TypeNameOf(v));
+        const size_t n = ReadListSize(v, ctx);
         // Elements are written in place; references fix themselves up later,
         // so the vector must not move after this.
         out.clear();
-        out.resize(v.size());
+        out.resize(n);
         std::string field = ctx.fieldName;
-        for (size_t i = 0; i < v.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             ctx.fieldName = field + "[" + std::to_string(i) + "]";
-            FieldCodec<F>::Read(v[i], out[i], ctx);
+            FieldCodec<F>::Read(ListItem(v, i), out[i], ctx);
         }
         ctx.fieldName = field;
     }
@@ -159,19 +159,15 @@ template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(const nlohmann::json& v, Ref<T>& out, LoadContext& ctx) {
         out = nullptr;
-        if (v.is_null()) return;
-        if (!v.is_string() || v.get<std::string>().rfind("ref:", 0) != 0)
-            ctx.Fail("expected a reference \"ref:/Path\", got " + TypeNameOf(v));
         Ref<T>* field = &out;
-        ctx.Defer([field, v, &ctx] {
-            GameObject* obj = ReadObjectRef(v, ctx);
+        DeferObjectRef(v, ctx, [field, &ctx](GameObject* obj, const std::string& ref) {
             if constexpr (std::is_same_v<T, GameObject>) {
                 *field = obj;
             } else {
                 // Any component that is a T, registered type or not (a base such as Graphic).
                 auto* c = dynamic_cast<T*>(
                     FindComponent(obj, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }));
-                if (!c) ctx.Fail("object " + v.get<std::string>() + " has no component of the field's type");
+                if (!c) ctx.Fail("object " + ref + " has no component of the field's type");
                 *field = c;
             }
         });
@@ -218,7 +214,7 @@ template <class A>
 struct FieldCodec<std::shared_ptr<A>> {
     static void Read(const nlohmann::json& v, std::shared_ptr<A>& out, LoadContext& ctx) {
         out = nullptr;
-        if (v.is_null()) return;
+        if (IsNull(v)) return;
         std::string path = AssetPath(v, ctx);
         try {
             out = ctx.assets.Load<A>(path);

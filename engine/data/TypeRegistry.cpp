@@ -2,9 +2,27 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
 
 namespace engine {
+
+bool OpArgBool(const nlohmann::json* a) {
+    return a && a->is_boolean() ? a->get<bool>() : false;
+}
+
+int OpArgInt(const nlohmann::json* a) {
+    return a && a->is_number() ? a->get<int>() : 0;
+}
+
+float OpArgFloat(const nlohmann::json* a) {
+    return a && a->is_number() ? a->get<float>() : 0.0f;
+}
+
+std::string OpArgText(const nlohmann::json* a) {
+    return a && a->is_string() ? a->get<std::string>() : std::string();
+}
 
 const FieldDesc* TypeDesc::FindField(std::string_view n) const {
     for (auto& f : fields)

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,12 +21,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/data/FieldCodecFwd.h"
 
 namespace engine {
 
 class Component;
 class LoadContext;
+
+// An operation's argument from its authored value (null when none was
+// given): false, 0 or "" when it is missing or of another kind.
+bool OpArgBool(const nlohmann::json* a);
+int OpArgInt(const nlohmann::json* a);
+float OpArgFloat(const nlohmann::json* a);
+std::string OpArgText(const nlohmann::json* a);
 
 struct OpDesc {
     enum class Arg { None, Bool, Int, Float, String };
@@ -150,13 +158,13 @@ void TypeInfo<T>::AddOp(const std::string& name, OpDesc::Arg arg, Fn fn) {
         if constexpr (std::is_invocable_v<Fn, T&>) {
             (self.*fn)();
         } else if constexpr (std::is_invocable_v<Fn, T&, bool>) {
-            (self.*fn)(a && a->is_boolean() ? a->get<bool>() : false);
+            (self.*fn)(OpArgBool(a));
         } else if constexpr (std::is_invocable_v<Fn, T&, int>) {
-            (self.*fn)(a && a->is_number() ? a->get<int>() : 0);
+            (self.*fn)(OpArgInt(a));
         } else if constexpr (std::is_invocable_v<Fn, T&, float>) {
-            (self.*fn)(a && a->is_number() ? a->get<float>() : 0.0f);
+            (self.*fn)(OpArgFloat(a));
         } else {
-            (self.*fn)(a && a->is_string() ? a->get<std::string>() : std::string());
+            (self.*fn)(OpArgText(a));
         }
         (void)arg;
     };

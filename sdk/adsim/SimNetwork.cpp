@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -96,20 +97,22 @@ SimNetwork::SimNetwork(engine::World& world, std::string name, const nlohmann::j
     // A countdown longer than ten minutes is no ad a player would watch.
     _rewardSeconds = std::clamp(Number(config, "rewardSeconds", _rewardSeconds, _name), 0.0, 600.0);
     _expireSeconds = std::max(0.0, Number(config, "expireSeconds", _expireSeconds, _name));
+    _units = std::make_unique<nlohmann::json>(nlohmann::json::object());
     if (auto it = config.find("units"); it != config.end()) {
         if (it->is_object())
-            _units = *it;
+            *_units = *it;
         else
             ConfigError(_name, "\"units\" is not an object");
     }
-    if (!_units.is_object()) _units = nlohmann::json::object();
 }
+
+SimNetwork::~SimNetwork() = default;
 
 UnitBehaviour SimNetwork::BehaviourOf(const std::string& unit) const {
     nlohmann::json merged = nlohmann::json::object();
     for (const char* key : {"default", unit.c_str()}) {
-        auto it = _units.find(key);
-        if (it == _units.end()) continue;
+        auto it = _units->find(key);
+        if (it == _units->end()) continue;
         if (!it->is_object()) {
             ConfigError(_name, std::string("unit \"") + key + "\" is not an object");
             continue;

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/device/RandomSource.h"
 #include "sdk/adsim/AdError.h"
@@ -90,6 +90,7 @@ class SimNetwork {
     static std::shared_ptr<SimNetwork> Of(engine::World& world, const std::string& name);
 
     SimNetwork(engine::World& world, std::string name, const nlohmann::json& config);
+    ~SimNetwork();
 
     const std::string& name() const { return _name; }
     engine::World& world() const { return _world; }
@@ -134,7 +135,7 @@ class SimNetwork {
 
     engine::World& _world;
     std::string _name;
-    nlohmann::json _units;
+    std::unique_ptr<nlohmann::json> _units;  // an object
     double _initLatencyMin = 0.2, _initLatencyMax = 0.6;
     bool _initFails = false;
     double _rewardSeconds = 5;

@@ -1,5 +1,6 @@
 #include "sdk/analytics/Parameter.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace sdk::analytics {

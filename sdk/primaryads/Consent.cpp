@@ -1,5 +1,7 @@
 #include "sdk/primaryads/Consent.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"

@@ -14,6 +14,7 @@
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/LevelData.h"
 #include "Assets/Script/MouseDown.h"
+#include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
@@ -128,6 +129,21 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
     for (auto* tap : root->GetComponentsInChildren<MouseDown>(true))
         if (auto* c = tap->GetComponent<engine::Collider2D>())
             out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(c->bounds())});
+    // A moving item must be reachable wherever it walks: its collider at every point of its path.
+    for (auto* mover : root->GetComponentsInChildren<MovingDirt>(true)) {
+        auto* c = mover->GetComponent<engine::Collider2D>();
+        if (!c) continue;
+        engine::Vec3& local = mover->gameObject()->transform.localPosition;
+        const engine::Vec3 authored = local;
+        for (size_t i = 0; i < mover->path.size(); ++i) {
+            local.x = mover->path[i].x;
+            local.y = mover->path[i].y;
+            out.push_back(
+                {"moving tap target " + mover->gameObject()->Path() + " at path point " + std::to_string(i),
+                 ToScreen(c->bounds())});
+        }
+        local = authored;
+    }
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target)

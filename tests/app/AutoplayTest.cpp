@@ -145,9 +145,10 @@ TEST_P(AutoplayInProcess, PlaysTheLevelsInOrderThroughPointerEventsAndWraps) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("scrubbly: level ", 0) == 0; }),
               played);
+    // The level's own root name: a level file keeps its number when the list has a gap before it.
+    const std::string rootName = LevelManager::Instance->levelData->levels[c.storedLevel].levelPrefab->name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.rfind("scrubbly: " + first + " (Level" + std::to_string(c.storedLevel + 1) + ") cleared in ",
-                       0) == 0;
+        return l.rfind("scrubbly: " + first + " (" + rootName + ") cleared in ", 0) == 0;
     })) << first;
     EXPECT_FALSE(tw.log().ContainsError("NullReference")) << "a set-up error on the way";
     engine::PlayerPrefs::DeleteAll();

@@ -77,6 +77,10 @@ const Break kBreaks[] = {
      "templates/settings_panel.json: object '/Settings/SettingsPanel', field 'settingPanel': reference "
      "ref:/Settings/NoPanel names no object"},
     {"a scene that is not JSON", "scenes/splash.json", "{", "{{", "scenes/splash.json: not valid JSON"},
+    // The later "path" wins: the wasp is left one point to fly to.
+    {"a moving item with nowhere to go", "levels/level_26.json", "\"startAt\": 0.0,",
+     "\"startAt\": 0.0, \"path\": [[0, 4.7]],",
+     "object '/Level26/Step1/Wasps/Wasp1': a moving dirt item needs a path of two points or more"},
 };
 
 TEST(ContentCheck, TheShippedContentHasNoProblem) {

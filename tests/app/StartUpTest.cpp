@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -10,7 +10,10 @@ real touch events. The first visit runs over an emulated slow phone link
 answers the age dialog and reaches the main menu; the bars around the picture must take the colours of its edges, the
 picture must keep out of the safe-area insets, the page must be installable
 (the manifest, no installability errors) and its service worker must hold every
-file of the build. The second visit has no network at all (the server is
+file of the build. The menu's music must play (it starts on the splash before
+its sound has come down), pause where it is and play on from there. Under every
+ad card the game's voices must all be paused, and after it all play again. The
+second visit has no network at all (the server is
 stopped): the service worker starts the game, the kept remote values and the
 house-ad cache answer, and level 1 is scrubbed clean with the tool, then Next.
 The analytics events the page recorded (read through scrubbly.readFile) must
@@ -427,10 +430,62 @@ class Game:
             if "Rewarded" in ups[-1]:
                 await asyncio.sleep(6)
             await asyncio.sleep(0.8)
+            # Under the card the game's sound is paused: no voice has a playing source.
+            voices = await self.voices()
+            check(voices is None or voices["playing"] == 0,
+                  "%d of the game's %d voices play under the card (%s)"
+                  % (voices and voices["playing"], voices and voices["all"], ups[-1]))
+            if voices:
+                say("under the card: %d voices of the game, all paused" % voices["all"])
             await self.tap(492, 48)
             await asyncio.sleep(0.5)
+            # Once it has gone the sound goes on: every voice plays again, from where it was.
+            if (await self.log()).count("card closed") == len(ups):
+                voices = await self.voices()
+                check(voices is None or voices["playing"] == voices["all"],
+                      "%d of the game's %d voices are still paused after the card"
+                      % (voices and voices["all"] - voices["playing"], voices and voices["all"]))
+                if voices:
+                    say("after the card: %d voices of the game, all playing" % voices["all"])
             return True
         return False
+
+    async def check_audio_pause(self):
+        """The menu's music plays on a first visit (it starts on the splash, before its sound has
+        come down the slow link). Then what a network ad card asks of it: paused, the voice has no
+        playing source and keeps its place in the clip; resumed, a new source plays on from there."""
+        if await self.page.eval("!!(window.Module && Module.scrubWeb && Module.scrubWeb.voices)"):
+            await self.until("[...Module.scrubWeb.voices.values()].some(v => v.loop && v.source)", 30,
+                             "the menu's music to play")
+        r = await self.page.eval("""(async () => {
+            const W = window.Module && Module.scrubWeb;
+            if (!W || !W.voices || typeof scrub_audio_pause !== 'function') return null;
+            const found = [...W.voices.entries()].find(([, v]) => v.loop && v.source);
+            if (!found) return {loop: false};
+            const [id, v] = found, before = v.source;
+            scrub_audio_pause(id, 1);
+            const place = v.offset, paused = v.source === null && W.voices.has(id);
+            await new Promise(done => setTimeout(done, 300));
+            const kept = v.source === null && v.offset === place;
+            scrub_audio_pause(id, 0);
+            const onFromPlace = Math.abs(W.audio.currentTime - v.startedAt - place) < 0.05;
+            return {loop: true, paused, kept, place, length: v.buffer.duration,
+                    resumed: !!v.source && v.source !== before && onFromPlace};
+        })()""")
+        if r is None:
+            return
+        check(r["loop"], "no looping voice plays at the main menu")
+        check(r["paused"] and r["kept"], "a paused voice still plays or lost its place: %s" % r)
+        check(0 <= r["place"] < r["length"], "a paused loop's place %.3f s is outside its %.3f s" % (r["place"], r["length"]))
+        check(r["resumed"], "a resumed voice does not play on from its place: %s" % r)
+        say("the music pauses at %.2f s of its %.1f s and plays on from there" % (r["place"], r["length"]))
+
+    async def voices(self):
+        """The WebAudio voices of the game and how many of them have a playing source; None without WebAudio."""
+        return await self.page.eval(
+            "(() => { const W = window.Module && Module.scrubWeb; if (!W || !W.voices) return null;"
+            " const all = [...W.voices.values()];"
+            " return {all: all.length, playing: all.filter(v => v.source).length}; })()")
 
     async def until(self, expression, timeout, what):
         """Waits for a page expression while clearing overlays on the way."""
@@ -589,6 +644,7 @@ async def play(browser, site, shots, desktop, fake):
         await game.check_bars("main menu")
         say("main menu")
         await game.check_installable(site.root)
+        await game.check_audio_pause()
         if not fake:
             # The remote values and the house ads of this visit are what the next one keeps.
             await game.until("scrubbly.log.some(l => l.includes('Remote Config: Remote data loaded')) &&"

@@ -67,6 +67,33 @@ EM_JS(int, scrub_audio_from_page, (int id, const char* path), {
     return 1;
 });
 
+// A looping voice whose sound the page is still downloading: it is there at
+// once (it can be paused, stopped, its volume set) and starts playing when the
+// sound has arrived, unless it was paused or stopped meanwhile. 0 when the
+// page has no such sound on its way.
+EM_JS(int, scrub_audio_play_later, (double voice, const char* path, float volume), {
+    const W = Module.scrubWeb, C = W.content, ctx = W.audio;
+    const f = C && C.files.get(UTF8ToString(path));
+    if (!f || f.kind !== 'sound' || f.buffer || f.state === 'failed') return 0;
+    const gain = ctx.createGain();
+    gain.gain.value = volume;
+    gain.connect(ctx.destination);
+    const v = {buffer: null, loop: true, gain: gain, offset: 0, source: null, startedAt: 0, paused: false};
+    W.voices.set(voice, v);
+    const wait = setInterval(() => {
+        if (W.voices.get(voice) !== v || f.state === 'failed') {
+            clearInterval(wait);
+            if (W.voices.get(voice) === v) W.voices.delete(voice);
+            return;
+        }
+        if (!f.buffer) return;
+        clearInterval(wait);
+        v.buffer = f.buffer;
+        if (!v.paused) W.startVoice(voice, v);
+    }, 100);
+    return 1;
+});
+
 EM_JS(void, scrub_audio_drop, (int id), {
     Module.scrubWeb.buffers.delete(id);
 });
@@ -76,7 +103,8 @@ EM_JS(void, scrub_audio_play, (double voice, int buffer, float volume, int loop)
     const gain = ctx.createGain();
     gain.gain.value = volume;
     gain.connect(ctx.destination);
-    const v = {buffer: W.buffers.get(buffer), loop: !!loop, gain: gain, offset: 0, source: null, startedAt: 0};
+    const v = {buffer: W.buffers.get(buffer), loop: !!loop, gain: gain, offset: 0, source: null, startedAt: 0,
+               paused: false};
     W.voices.set(voice, v);
     W.startVoice(voice, v);
 });
@@ -85,15 +113,16 @@ EM_JS(void, scrub_audio_play, (double voice, int buffer, float volume, int loop)
 // a new source from there.
 EM_JS(void, scrub_audio_pause, (double voice, int paused), {
     const W = Module.scrubWeb, v = W.voices.get(voice);
-    if (!v || !!paused === !v.source) return;
-    if (paused) {
+    if (!v || v.paused === !!paused) return;
+    v.paused = !!paused;
+    if (paused && v.source) {
         const source = v.source;
         const played = W.audio.currentTime - v.startedAt;
         const length = v.buffer ? v.buffer.duration : 0;
         v.offset = v.loop && length > 0 ? played % length : Math.min(played, length);
         v.source = null;
         try { source.stop(); } catch (e) {}
-    } else {
+    } else if (!paused && v.buffer) {
         W.startVoice(voice, v);
     }
 });
@@ -205,7 +234,15 @@ IAudioBackend::VoiceId WebAudio::Play(const std::shared_ptr<const AudioClip>& cl
     if (!loop && !scrub_audio_running()) return 0;
     SweepBuffers();
     const int buffer = BufferFor(clip);
-    if (!buffer) return 0;
+    if (!buffer) {
+        // The music starts on the splash, before its sound has come down:
+        // skipping it would leave the game silent until the next Play.
+        if (!loop) return 0;
+        const VoiceId later = _next;
+        if (!scrub_audio_play_later(static_cast<double>(later), clip->path().c_str(), volume)) return 0;
+        ++_next;
+        return later;
+    }
     const VoiceId voice = _next++;
     scrub_audio_play(static_cast<double>(voice), buffer, volume, loop);
     return voice;

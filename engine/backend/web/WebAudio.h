@@ -3,8 +3,10 @@
 // clip is gone); each voice is a buffer source through its own gain node.
 // Browsers keep the context suspended until the player's first gesture
 // (WebInput resumes it): a looping voice started before then is heard from
-// that moment, a one-shot sound is skipped rather than heard late. Without
-// WebAudio the backend stays silent. Main thread only.
+// that moment, a one-shot sound is skipped rather than heard late. Likewise a
+// looping voice whose sound the page is still downloading (the music, started
+// on the splash) plays once the sound is in; a one-shot then is skipped.
+// Without WebAudio the backend stays silent. Main thread only.
 #pragma once
 
 #include <memory>

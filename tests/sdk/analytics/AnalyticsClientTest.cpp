@@ -1,6 +1,7 @@
 // The analytics client stand-in: its dependency check, the collection switch
 // and the durable events file.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
 

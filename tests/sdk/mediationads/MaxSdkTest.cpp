@@ -1,5 +1,6 @@
 // The mediation SDK stand-in on its simulated network in scripted mode.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
