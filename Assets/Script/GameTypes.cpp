@@ -12,6 +12,7 @@
 #include "Assets/Script/MaskingController.h"
 #include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
+#include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/PlayParticles.h"
 #include "Assets/Script/RowLayout.h"
 #include "Assets/Script/SelectionHandler.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes() {
         r.RegisterComponent<MaskingController>("MaskingController");
         r.RegisterComponent<MiniActivitiesCompletion>("MiniActivitiesCompletion");
         r.RegisterComponent<MouseDown>("MouseDown");
+        r.RegisterComponent<MovingDirt>("MovingDirt");
         r.RegisterComponent<PlayParticles>("PlayParticles");
         r.RegisterComponent<RowLayout>("RowLayout");
         r.RegisterComponent<SelectionHandler>("SelectionHandler");

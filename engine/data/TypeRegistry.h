@@ -223,3 +223,9 @@ const TypeDesc& TypeRegistry::RecordDesc() {
 }
 
 }  // namespace engine
+
+// Types no longer register themselves: a left-over use says where to go.
+#define ENGINE_REGISTER_COMPONENT(Type) \
+    static_assert(false,                \
+                  "add " #Type " to its module's registration list (see engine/register/EngineTypes.h)");
+#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name) ENGINE_REGISTER_COMPONENT(Type)
