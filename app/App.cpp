@@ -13,9 +13,11 @@
 #include "app/ContentCheck.h"
 #include "app/ContentLocation.h"
 #include "app/ContentWatcher.h"
+#include "app/QuitSignals.h"
 #include "app/RunReport.h"
 #include "app/ScreenWatcher.h"
 #include "app/StartUp.h"
+#include "engine/async/Http.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
@@ -42,6 +44,8 @@ namespace {
 constexpr double kFixedStep = 1.0 / 60.0;
 // An autoplay run that stopped because no level completed: scripts (soak) must not pass it.
 constexpr int kStalledStatus = 3;
+// A run ended by a signal says which, as a shell does for a process it killed.
+constexpr int kSignalledStatus = 128;
 
 int Fail(const std::string& why) {
     engine::Log::Error("scrubbly: " + why);
@@ -125,6 +129,9 @@ int App::CheckContent(const AppOptions& o) {
 
 int App::Run() {
     const AppOptions& o = _options;
+    // Ours, not SDL's: SDL's would only queue a quit event.
+    QuitSignals::Install();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     engine::Log::SetLevel(o.logLevel);
     if (!o.logFile.empty()) {
         auto sink = std::make_shared<engine::FileSink>(o.logFile);
@@ -227,6 +234,13 @@ int App::Run() {
     std::string reason = "window closed";
     int status = 0;
     while (true) {
+        // Seen between frames, so the last one (and any store it wrote) is whole.
+        if (const int signal = QuitSignals::Received()) {
+            engine::Http::CancelTransfers();
+            reason = QuitSignals::Name(signal);
+            status = kSignalledStatus + signal;
+            break;
+        }
         if (!display.PumpEvents(world)) break;
         if (bot) {
             bot->Step(world, world.input());

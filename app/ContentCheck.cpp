@@ -69,6 +69,7 @@ Result Run(const std::vector<fs::path>& roots) {
     // What the loaders log as errors (a picture that does not decode, say)
     // is a problem of the content too; the console shows it once, below.
     engine::ScopedLogCapture errors;
+    const bool consoleWas = engine::Log::consoleEnabled();
     engine::Log::SetConsoleEnabled(false);
     // Pictures are only checked, not decoded.
     const bool decodeWas = engine::Sprite::decodeOnFirstUse();
@@ -142,7 +143,7 @@ Result Run(const std::vector<fs::path>& roots) {
         // The worlds go without waking or destroying anything they built.
     }
     engine::Sprite::SetDecodeOnFirstUse(decodeWas);
-    engine::Log::SetConsoleEnabled(true);
+    engine::Log::SetConsoleEnabled(consoleWas);
     for (const auto& line : errors.sink().Lines())
         if (line.level == engine::LogLevel::Error) problems.Add(line.text);
     result.problems = problems.problems();

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,12 @@ void GlobalInit() {
         // use freed state. Handlers run in reverse order, so the pool exists
         // first and its shutdown is registered after libcurl's start.
         WorkerPool::Shared();
+        WorkerPool::Transfers();
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        std::atexit([] { WorkerPool::Shared().Shutdown(); });
+        std::atexit([] {
+            WorkerPool::Transfers().Shutdown();
+            WorkerPool::Shared().Shutdown();
+        });
     });
 }
 
@@ -101,8 +106,19 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+std::atomic<bool> g_cancelled{false};
+
 int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return WorkerPool::Stopping() ? 1 : 0;
+    return g_cancelled || WorkerPool::Stopping() ? 1 : 0;
+}
+
+// Transfers wait on the network for as long as their timeout allows: never
+// where the frame loop would wait for them (the inline shared pool of a
+// simulated-time run). Local reads and refusals stay on the shared pool, so
+// such a run still sees their results on the frame after the call.
+WorkerPool& PoolFor(const std::string& url) {
+    const std::string scheme = detail::LocalFilePath(url) ? std::string() : SchemeOf(url);
+    return scheme == "http" || scheme == "https" ? WorkerPool::Transfers() : WorkerPool::Shared();
 }
 
 std::shared_ptr<MainThreadQueue> RequireQueue(std::shared_ptr<MainThreadQueue> queue) {
@@ -130,6 +146,12 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
         return response;
     }
 
+    if (g_cancelled) {
+        response.failure = HttpResponse::Failure::Cancelled;
+        response.error = "cancelled: the run is ending";
+        Log::Info("Http: GET " + url + " failed: " + response.error);
+        return response;
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         response.failure = HttpResponse::Failure::Other;
@@ -181,7 +203,7 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
         return response;
     } else if (result == CURLE_ABORTED_BY_CALLBACK) {
         response.failure = HttpResponse::Failure::Cancelled;
-        response.error = "cancelled at shutdown";
+        response.error = g_cancelled ? "cancelled: the run is ending" : "cancelled at shutdown";
     } else {
         response.failure = result == CURLE_OPERATION_TIMEDOUT ? HttpResponse::Failure::Timeout
                                                               : HttpResponse::Failure::Other;
@@ -192,10 +214,14 @@ HttpResponse Http::FetchBlocking(const std::string& url, const HttpOptions& opti
     return response;
 }
 
+void Http::CancelTransfers() {
+    g_cancelled = true;
+}
+
 void Http::GetText(const std::string& url, TextCallback callback, HttpOptions options,
                    std::shared_ptr<MainThreadQueue> queue) {
     queue = RequireQueue(std::move(queue));
-    WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
+    PoolFor(url).Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;
         queue->Post([callback, response = std::move(response)] { callback(response); });
@@ -205,7 +231,7 @@ void Http::GetText(const std::string& url, TextCallback callback, HttpOptions op
 void Http::GetBytes(const std::string& url, BytesCallback callback, HttpOptions options,
                     std::shared_ptr<MainThreadQueue> queue) {
     queue = RequireQueue(std::move(queue));
-    WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
+    PoolFor(url).Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;
         std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
@@ -221,7 +247,7 @@ void Http::GetPicture(const std::string& url, PictureCallback callback, HttpOpti
                       std::shared_ptr<MainThreadQueue> queue) {
     queue = RequireQueue(std::move(queue));
     options.maxBodySize = std::min(options.maxBodySize, HttpOptions::kMaxPictureBytes);
-    WorkerPool::Shared().Run([url, callback = std::move(callback), options, queue] {
+    PoolFor(url).Run([url, callback = std::move(callback), options, queue] {
         HttpResponse response = FetchBlocking(url, options);
         if (!callback) return;
         std::optional<Pixels> pixels = detail::DecodePictureBody(url, response);

@@ -3,13 +3,16 @@
 // "file://localhost/path") is read directly, with libcurl's answers for it,
 // so local services never load libcurl.
 //
-// The asynchronous calls run the transfer on WorkerPool::Shared() and post
-// the callback to the MainThreadQueue captured when the call is made, so the
-// callback runs on the main thread during a drain; a closed queue drops it.
+// The asynchronous calls run an http or https transfer on
+// WorkerPool::Transfers() (threads in every mode: a stalled server never
+// holds a frame) and anything else, a local file above all, on
+// WorkerPool::Shared(); they post the callback to the MainThreadQueue
+// captured when the call is made, so the callback runs on the main thread
+// during a drain; a closed queue drops it.
 // TLS peers are verified; other schemes are refused before any I/O, and
 // redirects never leave http/https (never https to http). A response outside
 // 2xx is not ok, but its status and body are kept. Transfers end early when
-// the pool shuts down.
+// their pool shuts down or CancelTransfers is called.
 #pragma once
 
 #include <chrono>
@@ -81,6 +84,12 @@ class Http {
 
     // For code already on a worker: blocks until the transfer ends.
     static HttpResponse FetchBlocking(const std::string& url, const HttpOptions& options = {});
+
+    // For a run that is ending (a quit signal): the network transfers in
+    // flight end at their next progress check, within about a second, as
+    // Cancelled, and later ones are refused the same way, for the rest of
+    // the process. Local files are still read. Any thread may call it.
+    static void CancelTransfers();
 
     // True for a well-formed http, https or file URL.
     static bool SchemeAllowed(const std::string& url);

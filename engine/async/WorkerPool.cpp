@@ -69,6 +69,17 @@ WorkerPool& WorkerPool::Loading() {
     return pool;
 }
 
+WorkerPool& WorkerPool::Transfers() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static WorkerPool pool{Inline{}};
+#else
+    // Transfers mostly wait: more than the CPUs, so that one stalled server
+    // does not queue the others behind it.
+    static WorkerPool pool(4);
+#endif
+    return pool;
+}
+
 void WorkerPool::Run(std::function<void()> work) {
     {
         std::lock_guard lock(_mutex);

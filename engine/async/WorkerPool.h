@@ -8,7 +8,8 @@
 // waits in the queue until the owner's loop calls RunQueued, which runs it on
 // the calling thread, a few jobs per frame, or WaitIdle, which runs it all.
 // The shared pool is inline in builds without threads and in simulated-time
-// runs (SetSharedInline).
+// runs (SetSharedInline); network transfers have a pool of their own that
+// always has threads (Transfers).
 #pragma once
 
 #include <condition_variable>
@@ -44,6 +45,12 @@ class WorkerPool {
     // (as many as the CPUs this process may run on, 2 to 4) when the shared
     // pool is inline, since the order it finishes in changes nothing.
     static WorkerPool& Loading();
+    // For network transfers, which wait on another machine for as long as
+    // their timeout: a few threads in every mode, also when the shared pool
+    // is inline, so a server that stalls never holds the frame loop (or
+    // the WaitIdle of a simulated-time run). What they post lands on the
+    // frame the answer arrives before, which no run can fix in advance.
+    static WorkerPool& Transfers();
 
     // Exceptions escaping the work are logged. After Shutdown the work is
     // dropped with an error line.

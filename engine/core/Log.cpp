@@ -142,6 +142,12 @@ void Log::SetConsoleEnabled(bool enabled) {
     s.console = enabled;
 }
 
+bool Log::consoleEnabled() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.console;
+}
+
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
     std::FILE* out = level == LogLevel::Error || level == LogLevel::Warning ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), out);

@@ -52,6 +52,8 @@ class Log {
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
     // The console sink is on by default; tests and quiet runs turn it off.
     static void SetConsoleEnabled(bool enabled);
+    // So that code that silences the console for a while can put back what it found.
+    static bool consoleEnabled();
 };
 
 // Writes to stdout (info, debug) and stderr (error, warning), the line alone.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ContentCheck.h"
+#include "engine/core/Log.h"
 #include "tests/app/BuildFixture.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +112,21 @@ TEST(ContentCheck, ReportsEveryBreakAtOnce) {
     EXPECT_EQ(r.status, 1) << r.out;
     for (const Break& b : kBreaks)
         EXPECT_NE(r.out.find(b.reported), std::string::npos) << b.what << "\n" << r.out;
+}
+
+// The check silences the console while it loads: a caller that had it off
+// (a --watch test, a quiet tool) must find it off again, and on if it was on.
+TEST(ContentCheck, PutsTheConsoleBackAsItFoundIt) {
+    buildtest::TempDir dir("check-console");
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "console on" : "console off");
+        engine::Log::SetConsoleEnabled(before);
+        const ContentCheck::Result result = ContentCheck::Run({dir.path});
+        const bool after = engine::Log::consoleEnabled();
+        engine::Log::SetConsoleEnabled(true);
+        EXPECT_FALSE(result.problems.empty()) << "an empty folder is not content";
+        EXPECT_EQ(after, before);
+    }
 }
 
 // Whatever the fuzzers found to break the loaders, the check reports and ends:

@@ -12,10 +12,13 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "tests/StallingServer.h"
 #include "tests/engine/device/TestDir.h"
 
 namespace engine {
@@ -367,6 +370,44 @@ TEST_F(HttpTest, GetPictureDecodesOnTheWorkerAndReportsBodiesThatAreNotPictures)
     EXPECT_EQ(textResponse->status, 200);
     EXPECT_EQ(textResponse->error, "PNG: not a PNG file");
     EXPECT_FALSE(notPicture);
+}
+
+// Cancelling is for the rest of the process, so it happens in a child (a
+// death test re-runs this test alone), which prints what it saw.
+void CancelAStalledTransferAndReport() {
+    Log::SetConsoleEnabled(false);
+    scrubtest::StallingServer server(120s);
+    server.Start();
+    HttpOptions patient;
+    patient.totalTimeout = 60s;
+    std::optional<HttpResponse> inFlight;
+    std::thread transfer([&] { inFlight = Http::FetchBlocking(server.Url("/stalls"), patient); });
+    if (!server.WaitForStalls(1, 30s)) {
+        std::fprintf(stderr, "the transfer never reached the server\n");
+        std::exit(1);
+    }
+    Http::CancelTransfers();
+    transfer.join();
+    const HttpResponse later = Http::FetchBlocking(server.Url("/later"), patient);
+    std::string localBody;
+    {
+        testutil::TestDir dir;
+        std::ofstream(dir / "f.txt") << "local";
+        localBody = Http::FetchBlocking(Http::FileUrl(dir / "f.txt")).body;
+    }
+    server.Stop();
+    std::fprintf(stderr, "in flight: %d %s; later: %d %s, %d asked; file: %s\n",
+                 static_cast<int>(inFlight->failure), inFlight->error.c_str(),
+                 static_cast<int>(later.failure), later.error.c_str(), server.Stalled(), localBody.c_str());
+    std::exit(0);
+}
+
+TEST(HttpCancelTest, CancellingEndsTransfersInFlightAndRefusesLaterOnesButNotLocalFiles) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Without the cancel the first transfer would wait its minute out and end as a timeout (4).
+    EXPECT_EXIT(CancelAStalledTransferAndReport(), ::testing::ExitedWithCode(0),
+                "^in flight: 5 cancelled: the run is ending; later: 5 cancelled: the run is ending, 1 asked; "
+                "file: local\n$");
 }
 
 TEST_F(HttpTest, NoQueueIsAContractViolation) {
