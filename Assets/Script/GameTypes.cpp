@@ -17,6 +17,7 @@
 #include "Assets/Script/RowLayout.h"
 #include "Assets/Script/SelectionHandler.h"
 #include "Assets/Script/SetSelectedSprite.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "Assets/Script/UiManager.h"
 #include "Assets/Script/UiPanel.h"
@@ -52,6 +53,7 @@ void RegisterGameTypes() {
         r.RegisterComponent<RowLayout>("RowLayout");
         r.RegisterComponent<SelectionHandler>("SelectionHandler");
         r.RegisterComponent<SetSelectedSprite>("SetSelectedSprite");
+        r.RegisterComponent<ToolChoice>("ToolChoice");
         r.RegisterComponent<TriggerObjectChecker>("TriggerObjectChecker");
         r.RegisterComponent<UiManager>("UiManager");
         r.RegisterComponent<UiPanel>("UiPanel");
