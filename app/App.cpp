@@ -127,15 +127,68 @@ int App::CheckContent(const AppOptions& o) {
     return result.problems.empty() ? 0 : 1;
 }
 
+// What one run holds from its set-up to its finish. The world and the
+// display are left for the process's end to free (see main): their teardown
+// is a good part of a short run and keeps nothing.
+struct App::Session {
+    Session(engine::World& world, engine::SdlDisplay& display, std::unique_ptr<ContentWatcher> contentWatcher,
+            const std::string& screenshotDir, bool headless, bool drawEveryFrame)
+        : world(world),
+          display(display),
+          contentWatcher(std::move(contentWatcher)),
+          shots(screenshotDir),
+          headless(headless),
+          drawEveryFrame(drawEveryFrame) {}
+
+    double WallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStarted).count();
+    }
+    void Draw() {
+        StartUp::DrawFrame(
+            world, frame,
+            [this](const engine::RenderList& list, const engine::Camera* camera, engine::Color background) {
+                display.Render(list, camera, background);
+                display.Present();
+            });
+        drawn = true;
+    }
+
+    engine::World& world;
+    engine::SdlDisplay& display;
+    std::unique_ptr<ContentWatcher> contentWatcher;
+    Screenshots shots;
+    std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<RunReport> report;
+    std::chrono::steady_clock::time_point runStarted;
+    ScreenWatcher watcher;
+    engine::RenderList frame;
+    const bool headless;
+    const bool drawEveryFrame;
+    bool drawn = false;
+};
+
 int App::Run() {
+    std::unique_ptr<Session> run = SetUp();
+    if (!run) return 1;
+    std::string reason = "window closed";
+    const int status = Loop(*run, &reason);
+    Finish(*run, reason);
+    return status;
+}
+
+std::unique_ptr<App::Session> App::SetUp() {
     const AppOptions& o = _options;
+    auto failed = [](const std::string& why) {
+        Fail(why);
+        return std::unique_ptr<Session>();
+    };
     // Ours, not SDL's: SDL's would only queue a quit event.
     QuitSignals::Install();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     engine::Log::SetLevel(o.logLevel);
     if (!o.logFile.empty()) {
         auto sink = std::make_shared<engine::FileSink>(o.logFile);
-        if (!sink->ok()) return Fail("cannot open the log file " + o.logFile);
+        if (!sink->ok()) return failed("cannot open the log file " + o.logFile);
         engine::Log::AddSink(sink);
     }
     engine::Event::SetTrace(o.traceEvents);
@@ -143,7 +196,7 @@ int App::Run() {
     // A simulated-time run is reproducible: the same run, the same pictures.
     if (o.fast) {
         engine::Random::InitState(1);
-        // Background work then runs between frames (WaitIdle below), never
+        // Background work then runs between frames (WaitIdle in the loop), never
         // alongside one: its results land on the frame after it was given,
         // in the order given, however loaded the machine is.
         if (!engine::WorkerPool::SetSharedInline())
@@ -160,12 +213,12 @@ int App::Run() {
     // Settings and analytics files.
     fs::path dataDir = o.dataDir.empty() ? engine::Device::DefaultPersistentDataPath() : fs::path(o.dataDir);
     std::string error;
-    if (!StartUp::OpenDataFolder(dataDir, &error)) return Fail(error);
+    if (!StartUp::OpenDataFolder(dataDir, &error)) return failed(error);
     if (o.startLevel) engine::PlayerPrefs::SetInt("Level", *o.startLevel - 1);
 
     engine::World::Options worldOptions;
     worldOptions.contentRoots = ContentRootsFor(o, &error);
-    if (worldOptions.contentRoots.empty()) return Fail(error);
+    if (worldOptions.contentRoots.empty()) return failed(error);
     std::unique_ptr<ContentWatcher> contentWatcher;
     if (o.watch) {
         ContentWatcher::Options watch;
@@ -178,20 +231,18 @@ int App::Run() {
     }
     for (const auto& root : worldOptions.contentRoots)
         engine::Log::Debug("scrubbly: content root " + root.string());
-    // The world and the display are left for the process's end to free (see
-    // main): their teardown is a good part of a short run and keeps nothing.
     engine::World& world = *new engine::World(std::move(worldOptions));
     // The splash scene loads with the first frame; its pictures decode from now on, while the display opens.
-    if (o.sceneFile.empty() && !StartUp::OpenBuild(world, &error)) return Fail(error);
+    if (o.sceneFile.empty() && !StartUp::OpenBuild(world, &error)) return failed(error);
 
     // Services configuration: --config, else services.json in the content.
-    if (!StartUp::LoadServices(world, o.configFile, "", "", &error)) return Fail(error);
+    if (!StartUp::LoadServices(world, o.configFile, "", "", &error)) return failed(error);
 
     engine::SdlDisplay& display = *new engine::SdlDisplay;
     engine::SdlDisplay::Options displayOptions;
     displayOptions.headless = headless;
     displayOptions.vsync = !o.fast;
-    if (!display.Open(displayOptions, &error)) return Fail("no display: " + error);
+    if (!display.Open(displayOptions, &error)) return failed("no display: " + error);
     // Headless runs stay silent unless asked: no device, no mixer thread to drain at exit.
     if (!headless || o.audio)
         engine::SdlAudio::Install({});
@@ -199,55 +250,40 @@ int App::Run() {
         engine::Log::Info("Audio: headless, no audio device (--audio opens one)");
     engine::Haptics::SetBackend(std::make_shared<engine::SdlHaptics>());
 
-    Screenshots shots(o.screenshotDir);
-    if (shots.enabled() && !shots.Prepare()) return 1;
+    auto run = std::make_unique<Session>(world, display, std::move(contentWatcher), o.screenshotDir, headless,
+                                         !headless || o.drawEveryFrame);
+    if (run->shots.enabled() && !run->shots.Prepare()) return nullptr;
 
     if (!o.sceneFile.empty()) {
         // The build list still matters to scene switches; a missing one is fine here.
         if (world.assets().Resolve("build.json")) world.LoadBuild("build.json");
-        if (!world.LoadSceneFile(o.sceneFile)) return Fail("scene " + o.sceneFile + " did not load");
+        if (!world.LoadSceneFile(o.sceneFile)) return failed("scene " + o.sceneFile + " did not load");
     }
 
-    std::unique_ptr<Autoplay> bot;
     // Without --levels the bot plays every level of the list once.
-    if (o.autoplay) bot = std::make_unique<Autoplay>(Autoplay::Options{o.levelsGiven ? o.levels : 0});
-    RunReport report(sdk::analytics::Analytics::EventsFile());
-    const auto runStarted = std::chrono::steady_clock::now();
-    auto wallSeconds = [&runStarted] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStarted).count();
-    };
+    if (o.autoplay) run->bot = std::make_unique<Autoplay>(Autoplay::Options{o.levelsGiven ? o.levels : 0});
+    run->report = std::make_unique<RunReport>(sdk::analytics::Analytics::EventsFile());
+    run->runStarted = std::chrono::steady_clock::now();
+    return run;
+}
 
-    ScreenWatcher watcher;
-    engine::RenderList frame;
-    const bool drawEveryFrame = !headless || o.drawEveryFrame;
-    bool drawn = false;
-    auto draw = [&] {
-        StartUp::DrawFrame(
-            world, frame,
-            [&](const engine::RenderList& list, const engine::Camera* camera, engine::Color background) {
-                display.Render(list, camera, background);
-                display.Present();
-            });
-        drawn = true;
-    };
+int App::Loop(Session& run, std::string* reason) {
+    const AppOptions& o = _options;
+    engine::World& world = run.world;
     auto last = std::chrono::steady_clock::now();
-    std::string reason = "window closed";
-    int status = 0;
     while (true) {
         // Seen between frames, so the last one (and any store it wrote) is whole.
         if (const int signal = QuitSignals::Received()) {
             engine::Http::CancelTransfers();
-            reason = QuitSignals::Name(signal);
-            status = kSignalledStatus + signal;
-            break;
+            *reason = QuitSignals::Name(signal);
+            return kSignalledStatus + signal;
         }
-        if (!display.PumpEvents(world)) break;
-        if (bot) {
-            bot->Step(world, world.input());
-            if (bot->Finished()) {
-                reason = bot->Stalled() ? "autoplay stalled" : "autoplay finished";
-                if (bot->Stalled()) status = kStalledStatus;
-                break;
+        if (!run.display.PumpEvents(world)) return 0;
+        if (run.bot) {
+            run.bot->Step(world, world.input());
+            if (run.bot->Finished()) {
+                *reason = run.bot->Stalled() ? "autoplay stalled" : "autoplay finished";
+                return run.bot->Stalled() ? kStalledStatus : 0;
             }
         }
         double dt = kFixedStep;
@@ -262,46 +298,48 @@ int App::Run() {
             last = now;
         }
         world.Step(dt);
-        if (contentWatcher) contentWatcher->Step(world, wallSeconds());
-        report.Step(world, wallSeconds());
+        if (run.contentWatcher) run.contentWatcher->Step(world, run.WallSeconds());
+        run.report->Step(world, run.WallSeconds());
         if (world.sceneLoadFailed()) {
             // Nothing would ever replace the missing scene: end with the error.
             Fail("scene " + std::to_string(world.activeSceneIndex()) +
                  " of build.json did not load (see above); the game cannot go on");
-            reason = "a scene did not load";
-            status = 1;
-            break;
+            *reason = "a scene did not load";
+            return 1;
         }
 
         // Headless, a frame is drawn only for a screenshot: drawing changes
         // nothing in the world, so the run goes the same either way.
         std::string shown;
-        const bool shot = shots.enabled() && watcher.Changed(world, &shown);
-        drawn = false;
-        if (drawEveryFrame || shot) draw();
-        if (shot) shots.Save(display, world.clock().frameCount, shown);
+        const bool shot = run.shots.enabled() && run.watcher.Changed(world, &shown);
+        run.drawn = false;
+        if (run.drawEveryFrame || shot) run.Draw();
+        if (shot) run.shots.Save(run.display, world.clock().frameCount, shown);
 
         if (o.seconds && world.clock().unscaledTime >= *o.seconds - 1e-9) {
-            reason = "time limit";
-            break;
+            *reason = "time limit";
+            return 0;
         }
         // Headless real-time runs have no vsync to pace them.
-        if (!o.fast && headless) {
+        if (!o.fast && run.headless) {
             auto spent = std::chrono::steady_clock::now() - last;
             auto budget = std::chrono::duration<double>(kFixedStep);
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }
-    RunReport::Summary summary = report.Finish(world, wallSeconds());
-    if (shots.enabled()) {
-        if (!drawn) draw();
-        shots.Save(display, world.clock().frameCount, "end");
-        summary.screenshotDir = shots.dir();
-        summary.contactSheets = shots.WriteContactSheet();
+}
+
+void App::Finish(Session& run, const std::string& reason) {
+    engine::World& world = run.world;
+    RunReport::Summary summary = run.report->Finish(world, run.WallSeconds());
+    if (run.shots.enabled()) {
+        if (!run.drawn) run.Draw();
+        run.shots.Save(run.display, world.clock().frameCount, "end");
+        summary.screenshotDir = run.shots.dir();
+        summary.contactSheets = run.shots.WriteContactSheet();
     }
     engine::Log::Info("scrubbly: run ended (" + reason + ") after " +
                       std::to_string(world.clock().frameCount) + " frames, " +
                       std::to_string(world.clock().unscaledTime) + " s");
     engine::Log::Info(RunReport::Format(summary));
-    return status;
 }

@@ -122,7 +122,8 @@ Result Run(const std::vector<fs::path>& roots) {
                     root = engine::SceneLoader::Instantiate(levelWorld, *level.levelPrefab, nullptr);
                 });
                 if (!root) continue;
-                for (const auto& p : LevelRules::Check(root, level)) problems.Add(name + ": " + p);
+                for (const auto& p : LevelRules::Check(root, level))
+                    problems.Add(std::string(name).append(": ").append(p));
             }
         });
         // A level file the list does not name still has to load.

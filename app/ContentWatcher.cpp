@@ -42,6 +42,7 @@ void References(const nlohmann::json& node, std::set<std::string>& templates,
 // Runs a program with its arguments, no shell; true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;

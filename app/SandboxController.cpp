@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/tween/Tween.h"
+#include "engine/ui/ImageTween.h"
 
 void SandboxController::Describe(engine::TypeInfo<SandboxController>& t) {
     t.Field("clickLabel", &SandboxController::clickLabel);
@@ -64,7 +64,9 @@ void SandboxController::Start() {
 void SandboxController::LoopBar() {
     if (!bar) return;
     bar->fillAmount = 0;
-    engine::Tween::Fill(bar.Get(), 1, 2.5f).SetEase(engine::Ease::Linear).OnComplete([this] { LoopBar(); });
+    engine::ImageTween::Fill(bar.Get(), 1, 2.5f).SetEase(engine::Ease::Linear).OnComplete([this] {
+        LoopBar();
+    });
 }
 
 void SandboxController::ShowSliderValue(float value) {
@@ -150,5 +152,3 @@ void SandboxController::Update() {
     _unlockSeen = true;
     Say("rewarded item unlocked for good");
 }
-
-ENGINE_REGISTER_COMPONENT(SandboxController)

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
+#include "app/AppTypes.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scrubbly: %s; try --help\n", error.c_str());
         return 2;
     }
+    // Every type and system the scenes name, before any world exists.
+    RegisterAppTypes();
     if (options->checkContent) {
         const int status = App::CheckContent(*options);
         std::fflush(nullptr);

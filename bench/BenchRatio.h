@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/register/EngineTypes.h"
+
 namespace bench {
 
 struct RatioGoal {
@@ -124,6 +126,8 @@ inline int PrintRatios(const CollectingReporter& reporter, const std::vector<Rat
 
 // The whole main: flags as usual (--benchmark_filter, --benchmark_min_time, ...).
 inline int RunWithRatios(int argc, char** argv, const std::vector<RatioGoal>& ratios) {
+    // The engine's types and systems, as every program that runs worlds has them.
+    engine::RegisterEngineTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Colour only on a terminal, so piped output stays plain text.

@@ -25,7 +25,8 @@
 #include "Assets/Script/GameManager.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/UiManager.h"
-#include "app/Autoplay.cpp"  // the app's sources are not a module
+#include "app/AppTypes.cpp"  // the app's sources are not a module
+#include "app/Autoplay.cpp"
 #include "app/SandboxController.cpp"  // which the bot knows
 #include "bench/BenchRatio.h"
 #include "engine/backend/sdl/SdlDisplay.h"
@@ -259,6 +260,7 @@ BENCHMARK(BM_FrameBudget)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAppTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::CollectingReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/register/EngineTypes.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenRunner.h"
@@ -195,9 +196,9 @@ BENCHMARK(BM_FrameStep_Steady);
 
 }  // namespace
 
-ENGINE_REGISTER_COMPONENT(Ticker)
-
 int main(int argc, char** argv) {
+    engine::RegisterEngineTypes();
+    engine::TypeRegistry::Global().RegisterComponent<Ticker>("Ticker");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::CollectingReporter reporter(benchmark::ConsoleReporter::OO_Tabular);

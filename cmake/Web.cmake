@@ -23,6 +23,7 @@ endforeach()
 set(SCRUB_WEB_DIRS
   engine/core engine/time engine/tween engine/data engine/device engine/async
   engine/ui engine/render engine/input engine/physics engine/audio engine/erase engine/haptics engine/overlay
+  engine/register
   engine/backend/web sdk gamesetting/Runtime analytics/Runtime remoteconfig/Runtime adsmanager/Runtime
   Assets/Script app/web)
 # Desktop-only: libpng, libcurl, the on-demand library loader, xdg-open.

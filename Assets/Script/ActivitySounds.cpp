@@ -9,9 +9,6 @@
 #include "engine/erase/ErasableSprite.h"
 #include "engine/time/Time.h"
 
-ENGINE_REGISTER_COMPONENT(ActivitySounds)
-ENGINE_REGISTER_SYSTEM(LateUpdate, "game.activitySounds", ::ActivitySounds::FollowAll)
-
 void ActivitySounds::Describe(engine::TypeInfo<ActivitySounds>& t) {
     t.Field("scrubSource", &ActivitySounds::scrubSource);
     t.Field("rubSource", &ActivitySounds::rubSource);

@@ -2,8 +2,6 @@
 
 #include "engine/core/World.h"
 
-ENGINE_REGISTER_COMPONENT(BecameInvisible)
-
 void BecameInvisible::OnBecameInvisible() {
     engine::Destroy(gameObject());
 }

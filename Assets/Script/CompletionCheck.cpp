@@ -26,5 +26,3 @@ void CompletionCheck::PlayBlackScreenTransition() {
         if (auto* me = self.Get()) me->onComplete.Invoke();
     });
 }
-
-ENGINE_REGISTER_COMPONENT(CompletionCheck)

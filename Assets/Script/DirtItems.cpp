@@ -5,8 +5,6 @@
 #include "engine/tween/Tween.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(DirtItems)
-
 void DirtItems::Describe(engine::TypeInfo<DirtItems>& t) {
     t.Field("referenceCollider", &DirtItems::referenceCollider);
     t.Field("referenceHighLight", &DirtItems::referenceHighLight);

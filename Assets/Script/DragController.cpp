@@ -6,8 +6,6 @@
 #include "engine/ui/EventSystem.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(DragController)
-
 void DragController::Describe(engine::TypeInfo<DragController>& t) {
     t.Field("isDragDone", &DragController::isDragDone);
     t.Field("mouseDown", &DragController::mouseDown);

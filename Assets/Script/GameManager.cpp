@@ -31,5 +31,3 @@ void GameManager::OnLevelComplete() {
     UiManager::Instance->ShowLevelComplete(LevelManager::Instance->GetLevelData());
     LevelManager::Instance->OnLevelComplete();
 }
-
-ENGINE_REGISTER_COMPONENT(GameManager)

@@ -4,8 +4,6 @@
 #include "Assets/Script/MouseDown.h"
 #include "engine/physics/Collider2D.h"
 
-ENGINE_REGISTER_COMPONENT(IndicationHandler)
-
 void IndicationHandler::Describe(engine::TypeInfo<IndicationHandler>& t) {
     t.Field("dragController", &IndicationHandler::dragController);
     t.Field("indication", &IndicationHandler::indication);

@@ -4,8 +4,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
-ENGINE_REGISTER_COMPONENT(ItemsButton)
-
 void ItemsButton::Describe(engine::TypeInfo<ItemsButton>& t) {
     t.Field("buttonType", &ItemsButton::buttonType);
     t.Field("button", &ItemsButton::button);

@@ -90,5 +90,3 @@ const Level& LevelManager::GetLevelData() const {
                                            " is outside 0.." + std::to_string(levelData->levels.size()));
     return levelData->levels[static_cast<size_t>(_currentLevelIndex)];
 }
-
-ENGINE_REGISTER_COMPONENT(LevelManager)

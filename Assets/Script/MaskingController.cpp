@@ -6,8 +6,6 @@
 #include "engine/erase/ErasableSprite.h"
 #include "engine/render/Sprite.h"
 
-ENGINE_REGISTER_COMPONENT(MaskingController)
-
 void MaskingController::Describe(engine::TypeInfo<MaskingController>& t) {
     t.Field("maskingType", &MaskingController::maskingType);
     t.Field("eraseMinValue", &MaskingController::eraseMinValue);

@@ -1,7 +1,5 @@
 #include "Assets/Script/MiniActivitiesCompletion.h"
 
-ENGINE_REGISTER_COMPONENT(MiniActivitiesCompletion)
-
 void MiniActivitiesCompletion::Describe(engine::TypeInfo<MiniActivitiesCompletion>& t) {
     t.Field("currentActivityCount", &MiniActivitiesCompletion::currentActivityCount);
     t.Field("totalActivityCount", &MiniActivitiesCompletion::totalActivityCount);

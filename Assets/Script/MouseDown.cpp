@@ -2,8 +2,6 @@
 
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(MouseDown)
-
 void MouseDown::Describe(engine::TypeInfo<MouseDown>& t) {
     t.Field("mouseDown", &MouseDown::mouseDown);
 }

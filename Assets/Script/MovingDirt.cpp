@@ -7,8 +7,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 
-ENGINE_REGISTER_COMPONENT(MovingDirt)
-
 void MovingDirt::Describe(engine::TypeInfo<MovingDirt>& t) {
     t.Field("path", &MovingDirt::path);
     t.Field("speed", &MovingDirt::speed);

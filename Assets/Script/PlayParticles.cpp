@@ -4,8 +4,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(PlayParticles)
-
 void PlayParticles::Start() {
     GameSfxController::Instance->MediumVibration();
     UiManager::Instance->activityCompleteParticles->Play();

@@ -4,9 +4,6 @@
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 
-ENGINE_REGISTER_COMPONENT(RowLayout)
-ENGINE_REGISTER_SYSTEM(LateUpdate, "game.rowLayout", ::RowLayout::ArrangeAll)
-
 void RowLayout::Describe(engine::TypeInfo<RowLayout>& t) {
     t.Field("spacing", &RowLayout::spacing);
     t.Field("padding", &RowLayout::padding);

@@ -10,8 +10,6 @@
 #include "engine/ui/Button.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(SelectionHandler)
-
 void SelectionHandler::Describe(engine::TypeInfo<SelectionHandler>& t) {
     t.Field("selection", &SelectionHandler::selection);
     t.Field("selectionRenderer", &SelectionHandler::selectionRenderer);

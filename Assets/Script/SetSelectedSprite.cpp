@@ -2,8 +2,6 @@
 
 #include "engine/render/SpriteRenderer.h"
 
-ENGINE_REGISTER_COMPONENT(SetSelectedSprite)
-
 void SetSelectedSprite::Describe(engine::TypeInfo<SetSelectedSprite>& t) {
     t.Field("selectionHandler", &SetSelectedSprite::selectionHandler);
 }

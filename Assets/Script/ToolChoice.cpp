@@ -9,8 +9,6 @@
 #include "engine/physics/Collider2D.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(ToolChoice)
-
 void ToolChoice::Describe(engine::TypeInfo<ToolChoice>& t) {
     t.Field("options", &ToolChoice::options);
     t.Field("onChosen", &ToolChoice::onChosen);

@@ -8,8 +8,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 
-ENGINE_REGISTER_COMPONENT(TriggerObjectChecker)
-
 void TriggerObjectChecker::Describe(engine::TypeInfo<TriggerObjectChecker>& t) {
     t.Field("referenceCollider", &TriggerObjectChecker::referenceCollider);
     t.Field("triggerObject", &TriggerObjectChecker::triggerObject);

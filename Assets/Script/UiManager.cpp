@@ -14,14 +14,12 @@
 #include "engine/data/Prefab.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImageTween.h"
 #include "engine/ui/Text.h"
 #include "gamesetting/Runtime/GameSfxController.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
-
-ENGINE_REGISTER_COMPONENT(UiManager)
 
 void UiManager::Describe(engine::TypeInfo<UiManager>& t) {
     t.Field("mainMenu", &UiManager::mainMenu);
@@ -173,7 +171,7 @@ void UiManager::ShowLoading(std::function<void()> callback) {
 engine::Routine UiManager::ShowLoadingAnimation(std::function<void()> callback) {
     loadingFillBar->fillAmount = 0;
     loading->SetActive(true);
-    engine::Tween::Fill(loadingFillBar.Get(), 1.0f, 2.0f);
+    engine::ImageTween::Fill(loadingFillBar.Get(), 1.0f, 2.0f);
     co_await engine::WaitForSeconds{2.0f};
     if (callback) callback();
     loading->SetActive(false);
@@ -183,11 +181,11 @@ void UiManager::PlayFadingEffect(std::function<void()> callback) {
     engine::Ref<engine::Image> overlay = blackScreen;
     overlay->gameObject()->SetActive(true);
     overlay->color.a = 0;
-    engine::Tween::Fade(overlay.Get(), 1.0f, 1.0f).OnComplete([overlay, callback = std::move(callback)] {
+    engine::ImageTween::Fade(overlay.Get(), 1.0f, 1.0f).OnComplete([overlay, callback = std::move(callback)] {
         // Whatever the callback does, the overlay still clears.
         if (callback) engine::World::Guard("UiManager.PlayFadingEffect callback", callback);
         if (!overlay) return;
-        engine::Tween::Fade(overlay.Get(), 0.0f, 1.0f).OnComplete([overlay] {
+        engine::ImageTween::Fade(overlay.Get(), 0.0f, 1.0f).OnComplete([overlay] {
             if (overlay) overlay->gameObject()->SetActive(false);
         });
     });

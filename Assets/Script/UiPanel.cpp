@@ -16,5 +16,3 @@ void UiPanel::OnEnable() {
 void UiPanel::OnDisable() {
     if (GameManager::Instance) GameManager::Instance->gameState = gameState;
 }
-
-ENGINE_REGISTER_COMPONENT(UiPanel)

@@ -7,5 +7,3 @@ void AdmobNativeAD::Describe(engine::TypeInfo<AdmobNativeAD>& t) {
     t.Field("adCallToAction", &AdmobNativeAD::adCallToAction);
     t.Field("adAdvertiser", &AdmobNativeAD::adAdvertiser);
 }
-
-ENGINE_REGISTER_COMPONENT(AdmobNativeAD)

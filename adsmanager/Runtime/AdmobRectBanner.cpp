@@ -25,5 +25,3 @@ void AdmobRectBanner::ShowRectBanner() {
 void AdmobRectBanner::HideRectBanner() {
     if (AdsManager::Instance) AdsManager::Instance->HideRectBanner();
 }
-
-ENGINE_REGISTER_COMPONENT(AdmobRectBanner)

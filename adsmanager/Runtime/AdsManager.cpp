@@ -498,5 +498,3 @@ bool AdsManager::CheckRewardIsAvailable() {
         if (provider->CheckRewardIsAvailable()) return true;
     return false;
 }
-
-ENGINE_REGISTER_COMPONENT(AdsManager)

@@ -77,5 +77,3 @@ void ConsentManager::OnPrivacyPolicyButtonClicked() {
 void ConsentManager::OnTermsOfUserButtonClicked() {
     OpenFacadeLink(&AdsManager::termOfUseLink, "terms-of-use");
 }
-
-ENGINE_REGISTER_COMPONENT(ConsentManager)

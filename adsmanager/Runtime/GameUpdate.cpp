@@ -9,5 +9,3 @@ void GameUpdate::Describe(engine::TypeInfo<GameUpdate>& t) {
 void GameUpdate::OnUpdateButtonPressed() {
     engine::Device::OpenURL("market://details?id=" + engine::Device::Identifier());
 }
-
-ENGINE_REGISTER_COMPONENT(GameUpdate)

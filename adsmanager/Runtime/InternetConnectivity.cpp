@@ -11,5 +11,3 @@ void InternetConnectivity::Update() {
     if (!checkOn || engine::Network::GetReachability() != engine::Network::Reachability::NotReachable)
         gameObject()->SetActive(false);
 }
-
-ENGINE_REGISTER_COMPONENT(InternetConnectivity)

@@ -40,5 +40,3 @@ void MRecBanner::HideMRecBanner() {
     if (AdsManager::Instance && mediationSdk.HideMRec)
         mediationSdk.HideMRec(AdsManager::Instance->mRecAdUnitId);
 }
-
-ENGINE_REGISTER_COMPONENT(MRecBanner)

@@ -51,5 +51,3 @@ void RewardedButton::UnlockItem(const std::string& /*status*/) {
     isItemUnlocked = true;
     gameObject()->SetActive(false);
 }
-
-ENGINE_REGISTER_COMPONENT(RewardedButton)

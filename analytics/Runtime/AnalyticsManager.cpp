@@ -107,5 +107,3 @@ void AnalyticsManager::ResetClassState() {
     OnFirebaseInitialized.RemoveAllListeners();
     _canTriggerFirebaseEvent = false;
 }
-
-ENGINE_REGISTER_COMPONENT(AnalyticsManager)

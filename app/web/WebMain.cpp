@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "Assets/Script/GameTypes.h"
 #include "Assets/Script/LevelManager.h"
 #include "app/Autoplay.h"
 #include "app/StartUp.h"
@@ -233,6 +234,8 @@ void Frame() {
 int main() {
     // Everything below reports to it, an early error too.
     engine::WebPage::EnsureReport();
+    // Every type and system the scenes name, before any world exists.
+    RegisterGameTypes();
     engine::WebStorage::Mount(scrub_page_fresh() != 0);
     engine::WebContent::Install();
     // 0: the browser's animation frames; false: main returns and the page keeps running.

@@ -102,7 +102,3 @@ void Audio::Run(World& world) {
 }
 
 }  // namespace engine
-
-// Keeps running under a suspension: that is when it pauses the voices, and
-// voices that end meanwhile are still let go.
-ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(LateUpdate, "Audio", [](engine::World& w) { engine::Audio::Run(w); })

@@ -221,6 +221,8 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string path, double seconds, 
 std::shared_ptr<AudioClip> AudioClip::HeldByBackend(std::string path, double seconds, int sampleRate) {
     auto clip = std::make_shared<AudioClip>(std::move(path), Format{Encoding::Pcm, 1, sampleRate, 16},
                                             std::vector<uint8_t>());
+    // Never negative, as above; lround would differ only at ties and move the clip's length.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     clip->_frames = static_cast<int64_t>(std::max(0.0, seconds) * sampleRate + 0.5);
     return clip;
 }

@@ -175,5 +175,3 @@ void AudioSource::OnDestroy() {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::AudioSource, "AudioSource")

@@ -110,7 +110,8 @@ bool GameObject::IsGone(const Component* c) {
 
 std::string GameObject::Path() const {
     std::string p = "/" + name;
-    for (const GameObject* g = transform.parent(); g; g = g->transform.parent()) p = "/" + g->name + p;
+    for (const GameObject* g = transform.parent(); g; g = g->transform.parent())
+        p.insert(0, g->name).insert(0, "/");
     return p;
 }
 

@@ -41,6 +41,23 @@ void InputState::Latch() {
     _queue.clear();
 }
 
+namespace {
+InputState::WidgetHitTest g_widgetHitTest = nullptr;
+}  // namespace
+
+void InputState::ClaimPress(bool takenByWidgets, bool overWidgets) {
+    _claimTaken = takenByWidgets;
+    _claimOver = overWidgets;
+}
+
+void InputState::SetWidgetHitTest(WidgetHitTest test) {
+    g_widgetHitTest = test;
+}
+
+bool InputState::WidgetAt(World& world, Vec2 screenPos) {
+    return g_widgetHitTest && g_widgetHitTest(world, screenPos);
+}
+
 void InputState::Withhold() {
     _pressed = false;
     _released = false;

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class World;
+
 struct Screen {
     static constexpr int width = 540;
     static constexpr int height = 960;
@@ -42,6 +44,21 @@ class InputState {
     bool held() const { return _held; }
     Vec2 position() const { return _position; }
 
+    // What the widgets made of the latest press, published by their routing
+    // (the first Input system, see engine/core/SystemOrder.h) in the press's
+    // frame, before a click can change them: whether the press is theirs and
+    // whether it began over any widget. Scene components below the widgets
+    // (colliders, a dragged tool) read it here and need not know them.
+    void ClaimPress(bool takenByWidgets, bool overWidgets);
+    bool pressTakenByWidgets() const { return _pressed && _claimTaken; }
+    bool pressBeganOverWidgets() const { return _claimOver; }
+
+    // Whether a widget is under a screen point now, as the widgets answer it
+    // (they install the test when they register); false without them.
+    using WidgetHitTest = bool (*)(World&, Vec2);
+    static void SetWidgetHitTest(WidgetHitTest test);
+    static bool WidgetAt(World& world, Vec2 screenPos);
+
   private:
     struct Raw {
         enum class Kind { Down, Move, Up } kind;
@@ -50,6 +67,7 @@ class InputState {
     std::vector<Raw> _queue;
     bool _pressed = false, _released = false, _held = false;
     bool _rawHeld = false, _withheld = false;
+    bool _claimTaken = false, _claimOver = false;
     Vec2 _position{Screen::width / 2.0f, Screen::height / 2.0f};
 };
 

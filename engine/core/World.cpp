@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Prefab.h"
@@ -26,6 +27,7 @@ std::shared_ptr<MainThreadQueue> g_queueBeforeWorlds;
 
 struct GlobalSystem {
     World::Phase phase;
+    int order;
     std::string name;
     std::function<void(World&)> fn;
     bool keepsRunning;
@@ -437,10 +439,19 @@ void World::AddSystem(Phase phase, std::string name, std::function<void(World&)>
     _systems.push_back(std::make_shared<System>(System{phase, std::move(name), std::move(fn), keepsRunning}));
 }
 
-bool World::RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn,
+void World::RegisterGlobalSystem(Phase phase, int order, std::string name, std::function<void(World&)> fn,
                                  bool keepsRunning) {
-    GlobalSystems().push_back({phase, std::move(name), std::move(fn), keepsRunning});
-    return true;
+    std::vector<GlobalSystem>& systems = GlobalSystems();
+    for (const GlobalSystem& s : systems) {
+        if (s.name == name) throw ArgumentOutOfRangeError("name", name + " (registered twice)");
+        if (s.phase == phase && s.order == order)
+            throw ArgumentOutOfRangeError("order", std::to_string(order) + " (" + name + " and " + s.name +
+                                                       " share a slot of one phase)");
+    }
+    auto at = std::find_if(systems.begin(), systems.end(), [&](const GlobalSystem& s) {
+        return s.phase == phase ? s.order > order : s.phase > phase;
+    });
+    systems.insert(at, {phase, order, std::move(name), std::move(fn), keepsRunning});
 }
 
 void World::RunSystems(Phase phase, bool frozen) {

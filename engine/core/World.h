@@ -114,8 +114,11 @@ class World {
     // `keepsRunning`: the system also runs in suspended frames (it serves a
     // view above the game, not the game).
     void AddSystem(Phase phase, std::string name, std::function<void(World&)> fn, bool keepsRunning = false);
-    // Systems that every new world gets (modules register them statically).
-    static bool RegisterGlobalSystem(Phase phase, std::string name, std::function<void(World&)> fn,
+    // A system that every world created afterwards gets, registered by its
+    // module's registration function. Within a phase systems run by `order`
+    // (engine/core/SystemOrder.h), lowest first; a phase slot or a name taken
+    // twice throws ArgumentOutOfRangeError, so no order is left to chance.
+    static void RegisterGlobalSystem(Phase phase, int order, std::string name, std::function<void(World&)> fn,
                                      bool keepsRunning = false);
 
     // --- suspension (see the top of this file)
@@ -329,18 +332,3 @@ class SceneManager {
 };
 
 }  // namespace engine
-
-#define ENGINE_CONCAT2_INNER(a, b) a##b
-#define ENGINE_CONCAT2(a, b) ENGINE_CONCAT2_INNER(a, b)
-// Adds a per-frame system to every world created after static start-up.
-#define ENGINE_REGISTER_SYSTEM(PhaseName, Name, Fn)                                         \
-    namespace {                                                                             \
-    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                  \
-        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn); \
-    }
-// The same for a system that also runs while the world is suspended.
-#define ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(PhaseName, Name, Fn)                                 \
-    namespace {                                                                                   \
-    [[maybe_unused]] const bool ENGINE_CONCAT2(engine_system_, __LINE__) =                        \
-        ::engine::World::RegisterGlobalSystem(::engine::World::Phase::PhaseName, Name, Fn, true); \
-    }

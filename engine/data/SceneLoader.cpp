@@ -92,39 +92,7 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     for (auto& [key, value] : node.items())
         if (!kObjectKeys.count(key)) ctx.Problem("unknown object key '" + key + "'");
-
-    // A template instance: build the template in a nested load, then apply overrides.
-    if (node.contains("prefab")) {
-        if (!node["prefab"].is_string()) ctx.Fail("\"prefab\" must be a template file name");
-        std::string file = node["prefab"].get<std::string>();
-        std::shared_ptr<Prefab> prefab;
-        try {
-            prefab = ctx.assets.Load<Prefab>(file);
-        } catch (const LoadError& e) {
-            ctx.Fail(std::string("template did not load: ") + e.what());
-        }
-        if (node.contains("components") || node.contains("children"))
-            ctx.Fail("a template instance cannot add components or children");
-        // A template inside itself (directly or through others) would build for ever.
-        std::string chain = prefab->file;
-        for (const LoadContext* c = &ctx; c; c = c->parent) {
-            chain.insert(0, c->file + " > ");
-            if (SameFile(c->file, prefab->file))
-                ctx.Fail("template '" + prefab->file + "' includes itself (" + chain + ")");
-        }
-        LoadContext& nested = ctx.Nest(prefab->file);
-        GameObject* g = BuildObject(prefab->object, parent, nested, parentPath, depth);
-        nested.roots.insert(nested.roots.begin(), {prefab->name, g});
-        // Overrides are errors of this file, at the instance.
-        ctx.objectPath = parentPath + "/" + g->name;
-        if (node.contains("name")) {
-            ctx.fieldName = "name";
-            FieldCodec<std::string>::Read(node["name"], g->name, ctx);
-            ctx.objectPath = parentPath + "/" + g->name;
-        }
-        ReadPlacement(node, g, ctx);
-        return g;
-    }
+    if (node.contains("prefab")) return BuildInstance(node, parent, ctx, parentPath, depth);
 
     if (!node.contains("name") || !node["name"].is_string())
         ctx.Fail("an object needs a \"name\" (under " + (parentPath.empty() ? "/" : parentPath) + ")");
@@ -140,38 +108,8 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
 
     if (node.contains("components")) {
         if (!node["components"].is_array()) ctx.Fail("\"components\" must be a list");
-        for (auto& cs : node["components"]) {
-            // A content check goes on with the next component.
-            LoadProblems::Guard([&] {
-                ctx.objectPath = path;
-                ctx.fieldName.clear();
-                if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
-                    ctx.Fail("a component needs a \"type\"");
-                for (auto& [key, value] : cs.items())
-                    if (!kComponentKeys.count(key)) ctx.Problem("unknown component key '" + key + "'");
-                std::string type = cs["type"].get<std::string>();
-                const TypeDesc* desc = TypeRegistry::Global().Find(type);
-                if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
-                std::unique_ptr<Component> made;
-                try {
-                    made = desc->create();
-                } catch (const std::exception& e) {
-                    ctx.Fail("component '" + type + "' cannot be made: " + e.what());
-                }
-                Component* c = g->AttachComponent(std::move(made), false);
-                if (cs.contains("enabled")) {
-                    if (!cs["enabled"].is_boolean())
-                        ctx.Problem("\"enabled\" must be true or false");
-                    else
-                        c->_enabled = cs["enabled"].get<bool>();
-                }
-                if (cs.contains("fields")) {
-                    ctx.fieldName.clear();
-                    ReadRecordFields(cs["fields"], desc->self(*c), *desc, ctx);
-                    ctx.fieldName.clear();
-                }
-            });
-        }
+        // A content check goes on with the next component.
+        for (auto& cs : node["components"]) LoadProblems::Guard([&] { AddComponent(cs, g, ctx, path); });
     }
     if (node.contains("children")) {
         if (!node["children"].is_array()) ctx.Fail("\"children\" must be a list");
@@ -180,6 +118,71 @@ GameObject* SceneLoader::BuildObject(const nlohmann::json& node, GameObject* par
     }
     ctx.objectPath = path;
     return g;
+}
+
+// A template instance: builds the template in a nested load, then applies the overrides.
+GameObject* SceneLoader::BuildInstance(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
+                                       const std::string& parentPath, int depth) {
+    if (!node["prefab"].is_string()) ctx.Fail("\"prefab\" must be a template file name");
+    std::string file = node["prefab"].get<std::string>();
+    std::shared_ptr<Prefab> prefab;
+    try {
+        prefab = ctx.assets.Load<Prefab>(file);
+    } catch (const LoadError& e) {
+        ctx.Fail(std::string("template did not load: ") + e.what());
+    }
+    if (node.contains("components") || node.contains("children"))
+        ctx.Fail("a template instance cannot add components or children");
+    // A template inside itself (directly or through others) would build for ever.
+    std::string chain = prefab->file;
+    for (const LoadContext* c = &ctx; c; c = c->parent) {
+        chain.insert(0, c->file + " > ");
+        if (SameFile(c->file, prefab->file))
+            ctx.Fail("template '" + prefab->file + "' includes itself (" + chain + ")");
+    }
+    LoadContext& nested = ctx.Nest(prefab->file);
+    GameObject* g = BuildObject(prefab->object, parent, nested, parentPath, depth);
+    nested.roots.insert(nested.roots.begin(), {prefab->name, g});
+    // Overrides are errors of this file, at the instance.
+    ctx.objectPath = parentPath + "/" + g->name;
+    if (node.contains("name")) {
+        ctx.fieldName = "name";
+        FieldCodec<std::string>::Read(node["name"], g->name, ctx);
+        ctx.objectPath = parentPath + "/" + g->name;
+    }
+    ReadPlacement(node, g, ctx);
+    return g;
+}
+
+void SceneLoader::AddComponent(const nlohmann::json& cs, GameObject* g, LoadContext& ctx,
+                               const std::string& path) {
+    ctx.objectPath = path;
+    ctx.fieldName.clear();
+    if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+        ctx.Fail("a component needs a \"type\"");
+    for (auto& [key, value] : cs.items())
+        if (!kComponentKeys.count(key)) ctx.Problem("unknown component key '" + key + "'");
+    std::string type = cs["type"].get<std::string>();
+    const TypeDesc* desc = TypeRegistry::Global().Find(type);
+    if (!desc || !desc->create) ctx.Fail("unknown component type '" + type + "'");
+    std::unique_ptr<Component> made;
+    try {
+        made = desc->create();
+    } catch (const std::exception& e) {
+        ctx.Fail("component '" + type + "' cannot be made: " + e.what());
+    }
+    Component* c = g->AttachComponent(std::move(made), false);
+    if (cs.contains("enabled")) {
+        if (!cs["enabled"].is_boolean())
+            ctx.Problem("\"enabled\" must be true or false");
+        else
+            c->_enabled = cs["enabled"].get<bool>();
+    }
+    if (cs.contains("fields")) {
+        ctx.fieldName.clear();
+        ReadRecordFields(cs["fields"], desc->self(*c), *desc, ctx);
+        ctx.fieldName.clear();
+    }
 }
 
 void SceneLoader::ReadPlacement(const nlohmann::json& node, GameObject* g, LoadContext& ctx) {

@@ -62,6 +62,11 @@ class SceneLoader {
                                                          nlohmann::json* description);
     static GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
                                    const std::string& parentPath, int depth);
+    static GameObject* BuildInstance(const nlohmann::json& node, GameObject* parent, LoadContext& ctx,
+                                     const std::string& parentPath, int depth);
+    // One entry of an object's "components" list.
+    static void AddComponent(const nlohmann::json& cs, GameObject* g, LoadContext& ctx,
+                             const std::string& path);
     static void Activate(World& world, const std::vector<GameObject*>& created);
     template <class Build>
     static void RunLoad(World& world, LoadContext& ctx, Build&& build);

@@ -1,6 +1,7 @@
 // Component types, records and their authored fields and public operations,
-// by name. Every component type registers once (ENGINE_REGISTER_COMPONENT in
-// its source file) with a static Describe(TypeInfo<T>&):
+// by name. Every component type is registered once, from its module's
+// explicit list (engine/register/EngineTypes.h says how), and describes
+// itself with a static Describe(TypeInfo<T>&):
 //
 //   void MaskingController::Describe(engine::TypeInfo<MaskingController>& t) {
 //       t.Field("eraseMinValue", &MaskingController::eraseMinValue);
@@ -257,12 +258,14 @@ const TypeDesc& TypeRegistry::RecordDesc() {
 
 }  // namespace engine
 
-#define ENGINE_CONCAT_INNER(a, b) a##b
-#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-// Registers a component type under a name (default: its C++ name).
-#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name)                           \
-    namespace {                                                               \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engine_registered_, __LINE__) = \
-        ::engine::TypeRegistry::Global().RegisterComponent<Type>(Name);       \
+// Not for new code: add the type to its module's list instead (see
+// engine/register/EngineTypes.h). Kept working, as a static registration of
+// a type (which no order depends on), for branches written before the lists.
+#define ENGINE_REGISTER_COMPONENT_CONCAT_INNER(a, b) a##b
+#define ENGINE_REGISTER_COMPONENT_CONCAT(a, b) ENGINE_REGISTER_COMPONENT_CONCAT_INNER(a, b)
+#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name)                                              \
+    namespace {                                                                                  \
+    [[maybe_unused]] const bool ENGINE_REGISTER_COMPONENT_CONCAT(engine_registered_, __LINE__) = \
+        ::engine::TypeRegistry::Global().RegisterComponent<Type>(Name);                          \
     }
 #define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_NAMED(Type, #Type)

@@ -38,6 +38,8 @@ void* Allocate(std::size_t bytes) {
             ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();
         auto* start = static_cast<char*>(mapped);
+        // Rounds the mapping up to a huge-page boundary: address arithmetic on purpose.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         auto* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
                                                 ~(std::uintptr_t{kHugePage} - 1));
         if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));

@@ -8,7 +8,6 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
-#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -170,7 +169,7 @@ void ErasableSprite::FollowPointer() {
         }
     }
     if (pressed) {
-        _stroking = !EventSystem::IsPointerOverUIObject(world(), screen);
+        _stroking = !InputState::WidgetAt(world(), screen);
         if (_stroking) StampAt(point);
     }
     if (released && !held) _stroking = false;
@@ -250,5 +249,3 @@ void ErasableSprite::CollectDraws(RenderList& list) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::ErasableSprite, "ErasableSprite")

@@ -152,9 +152,4 @@ void Overlay::CollectDraws(RenderList& list) {
     }
 }
 
-// The overlay sees the pointer before any game system does, and serves its
-// views while the game under them is suspended.
-ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(Overlay, "Overlay",
-                                     [](World& world) { Overlay::Of(world).FilterInput(world.input()); })
-
 }  // namespace engine

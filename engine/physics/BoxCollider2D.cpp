@@ -19,5 +19,3 @@ bool BoxCollider2D::OverlapPoint(Vec2 point) const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::BoxCollider2D, "BoxCollider2D")

@@ -27,5 +27,3 @@ bool CircleCollider2D::OverlapPoint(Vec2 point) const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::CircleCollider2D, "CircleCollider2D")

@@ -47,5 +47,3 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Collider2D, "Collider2D")

@@ -6,7 +6,6 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -29,7 +28,7 @@ void ForEachEnabledComponent(GameObject* object, const char* what, Fn fn) {
 }
 
 void Press(World& world, PressState& state) {
-    if (EventSystem::PressTakenByUI(world)) return;
+    if (world.input().pressTakenByWidgets()) return;
     Vec2 point = ColliderPointerDispatch::ScreenToWorld(world, world.input().position());
     std::vector<Collider2D*> hits;
     for (Collider2D* c : Physics2D::ActiveColliders(world))
@@ -80,6 +79,3 @@ void ColliderPointerDispatch::Run(World& world) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_SYSTEM(Input, "ColliderPointerDispatch",
-                       [](engine::World& w) { engine::ColliderPointerDispatch::Run(w); })

@@ -4,8 +4,9 @@
 // and OnMouseDown runs on every enabled component of that collider's object.
 // When the pointer goes up, OnMouseUp runs on the object that took the press,
 // wherever the pointer is by then. A press that belongs to the user interface
-// (a control or a shown panel, see EventSystem::PressTakenByUI) reaches no
-// collider; other widgets do not block, so taps work around the HUD.
+// (a control or a shown panel, as the widgets publish in the InputState
+// before this system runs) reaches no collider; other widgets do not block,
+// so taps work around the HUD.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -96,7 +96,3 @@ void Physics2D::Simulate(World& world, float dt) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_SYSTEM(PostUpdate, "Physics2D", [](engine::World& w) {
-    engine::Physics2D::Simulate(w, static_cast<float>(w.clock().deltaTime));
-})

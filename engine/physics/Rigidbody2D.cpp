@@ -60,5 +60,3 @@ void Rigidbody2D::Step(float dt, Vec2 gravity, float sleepSpeed) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Rigidbody2D, "Rigidbody2D")

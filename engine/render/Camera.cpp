@@ -68,5 +68,3 @@ float Camera::UnitsPerPixel() const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Camera, "Camera")

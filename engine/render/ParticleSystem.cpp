@@ -143,5 +143,3 @@ void ParticleSystem::CollectDraws(RenderList& list) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::ParticleSystem, "ParticleSystem")

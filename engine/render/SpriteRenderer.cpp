@@ -43,5 +43,3 @@ void SpriteRenderer::CollectDraws(RenderList& list) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::SpriteRenderer, "SpriteRenderer")

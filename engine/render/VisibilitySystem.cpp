@@ -39,5 +39,3 @@ void VisibilitySystem::Run(World& world) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_SYSTEM(EndOfFrame, "render.visibility", ::engine::VisibilitySystem::Run)

@@ -17,7 +17,6 @@ namespace engine {
 
 class Object;
 class GameObject;
-class Image;
 class World;
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack, OutCubic };
@@ -74,9 +73,6 @@ class Tween {
     static TweenHandle Scale(GameObject* target, Vec3 to, float duration);
     static TweenHandle LocalMoveX(GameObject* target, float to, float duration);
     static TweenHandle LocalMove(GameObject* target, Vec3 to, float duration);
-    // Image opacity and fill amount (defined with the UI widgets).
-    static TweenHandle Fade(Image* image, float to, float duration);
-    static TweenHandle Fill(Image* image, float to, float duration);
     // A pause that only calls back (a delayed call tied to a target's life).
     static TweenHandle Delay(Object* target, float seconds, std::function<void()> callback);
     // Ends every tween of the target.

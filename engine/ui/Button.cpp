@@ -29,5 +29,3 @@ void Button::ApplyToSubtree(RenderList& list) const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Button, "Button")

@@ -22,5 +22,3 @@ Canvas* Canvas::Of(const GameObject* object) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Canvas, "Canvas")

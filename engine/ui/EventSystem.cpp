@@ -1,7 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "engine/core/World.h"
@@ -65,13 +64,6 @@ void FindHandlers(GameObject* g, PointerState& st) {
     }
 }
 
-// The decision for the press of one frame, whichever system asks first.
-struct PressClaim {
-    int64_t frame = -1;
-    bool taken = false;
-    bool overUI = false;  // any raycast-target widget under the press
-};
-
 bool InShownPanel(GameObject* g) {
     for (GameObject* o = g; o; o = o->transform.parent())
         if (auto* panel = o->GetComponent<ModalPanel>(); panel && panel->isActiveAndEnabled()) return true;
@@ -134,34 +126,16 @@ bool EventSystem::IsPointerOverUIObject(Vec2 screenPos) {
     return world && IsPointerOverUIObject(*world, screenPos);
 }
 
-namespace {
-
-// Judged at the first question in the press's frame, before a click can change the widgets.
-PressClaim& ClaimThisPress(World& world) {
-    PressClaim& claim = world.Service<PressClaim>();
-    if (claim.frame != world.clock().frameCount) {
-        claim.frame = world.clock().frameCount;
-        const Vec2 p = world.input().position();
-        claim.taken = ComputePressTaken(world, p);
-        claim.overUI = EventSystem::IsPointerOverUIObject(world, p);
-    }
-    return claim;
-}
-
-}  // namespace
-
 Event& EventSystem::ControlUsed(World& world) {
     return world.Service<ControlSignal>().used;
 }
 
 bool EventSystem::PressTakenByUI(World& world) {
-    if (!world.input().pressedThisFrame()) return false;
-    return ClaimThisPress(world).taken;
+    return world.input().pressTakenByWidgets();
 }
 
 bool EventSystem::PressBeganOverUI(World& world) {
-    if (world.input().pressedThisFrame()) return ClaimThisPress(world).overUI;
-    return world.Service<PressClaim>().overUI;
+    return world.input().pressBeganOverWidgets();
 }
 
 bool EventSystem::PressBeganOverUI() {
@@ -182,7 +156,8 @@ void EventSystem::Route(World& world) {
     }
 
     if (in.pressedThisFrame()) {
-        ClaimThisPress(world);  // decided before a click below can change the widgets
+        // Published before a click below can change the widgets; the systems after this one read it.
+        in.ClaimPress(ComputePressTaken(world, pos), IsPointerOverUIObject(world, pos));
         st = {};
         st.pressPos = pos;
         if (GameObject* hit = TopHit(world, pos)) {
@@ -234,7 +209,3 @@ void EventSystem::Route(World& world) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::EventSystem, "EventSystem")
-// Keeps running so a suspending view made of widgets (the house interstitial) can be closed.
-ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(Input, "ui.events", ::engine::EventSystem::Route)

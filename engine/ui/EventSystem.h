@@ -43,8 +43,10 @@ class EventSystem : public Component {
     static std::vector<Graphic*> RaycastAll(World& world, Vec2 screenPos);
 
     // Whether this frame's press belongs to the user interface (see above).
-    // Decided once per press from the widgets as they were when it began, so
-    // a click in the same frame that hides a panel does not let it through.
+    // Decided once per press by Route, which runs before the other Input
+    // systems, from the widgets as they were when it began, so a click in the
+    // same frame that hides a panel does not let it through. Published in the
+    // world's InputState for the components below the widgets.
     static bool PressTakenByUI(World& world);
     // Whether the latest press (this frame's, or the one still held) began
     // over any raycast-target widget, judged the same way: a tap whose click

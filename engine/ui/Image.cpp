@@ -81,5 +81,3 @@ void Image::CollectDraws(RenderList& list) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Image, "Image")

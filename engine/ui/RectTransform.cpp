@@ -69,5 +69,3 @@ Rect RectTransform::ScreenRectOf(const GameObject* object, Vec2* scaleOut) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::RectTransform, "RectTransform")

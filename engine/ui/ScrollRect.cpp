@@ -117,5 +117,3 @@ void ScrollRect::ApplyToSubtree(RenderList& list) const {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::ScrollRect, "ScrollRect")

@@ -84,5 +84,3 @@ void Slider::UpdateVisuals() {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Slider, "Slider")

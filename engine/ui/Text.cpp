@@ -41,5 +41,3 @@ void Text::CollectDraws(RenderList& list) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT_NAMED(engine::Text, "Text")

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Assets/Script/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,6 +25,7 @@ inline std::string Text(const uint8_t* data, size_t size) {
 // Built on first use; log lines go nowhere, the data folder is a private one.
 inline engine::World& World() {
     static engine::World* world = [] {
+        RegisterGameTypes();  // before the world, which takes the systems registered by then
         engine::Log::SetConsoleEnabled(false);
         std::filesystem::path data = std::filesystem::temp_directory_path() / "scrubbly-fuzz-data";
         std::filesystem::create_directories(data);

@@ -7,8 +7,6 @@
 #include "engine/ui/Slider.h"
 #include "gamesetting/Runtime/GameBuildSettings.h"
 
-ENGINE_REGISTER_COMPONENT(GameSetting)
-
 namespace {
 
 using GameSfxState = GameSfxController::GameSfxState;

@@ -12,8 +12,6 @@
 #include "engine/ui/EventSystem.h"
 #include "sdk/haptics/HapticsLibrary.h"
 
-ENGINE_REGISTER_COMPONENT(GameSfxController)
-
 namespace {
 
 using HapticTypes = sdk::haptics::HapticsLibrary::HapticTypes;

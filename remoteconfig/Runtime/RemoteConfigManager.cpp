@@ -7,8 +7,6 @@
 #include "engine/core/World.h"
 #include "engine/device/PlayerPrefs.h"
 
-ENGINE_REGISTER_COMPONENT(RemoteConfigManager)
-
 using sdk::remoteconfig::ConfigInfo;
 using sdk::remoteconfig::ConfigUpdateEventArgs;
 using sdk::remoteconfig::RemoteConfig;

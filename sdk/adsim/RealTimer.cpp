@@ -37,8 +37,4 @@ void RealTimer::Run(engine::World& world) {
         if (*e.alive) engine::World::Guard("ad stand-in timer", e.fn);
 }
 
-// The SDKs' own clock: an ad's countdown and loads go on under a suspension.
-ENGINE_REGISTER_SYSTEM_KEEPS_RUNNING(PostUpdate, "AdStandInTimers",
-                                     [](engine::World& world) { RealTimer::Of(world).Run(world); })
-
 }  // namespace sdk::adsim

@@ -480,10 +480,3 @@ void RemoteConfig::SaveKept() const {
 }
 
 }  // namespace sdk::remoteconfig
-
-// The update listener's checks follow the world's real-time clock.
-namespace {
-[[maybe_unused]] const bool g_listenerSystem = engine::World::RegisterGlobalSystem(
-    engine::World::Phase::LateUpdate, "RemoteConfigUpdateListener",
-    [](engine::World& world) { sdk::remoteconfig::RemoteConfig::TickAll(world.clock().unscaledTime); });
-}  // namespace

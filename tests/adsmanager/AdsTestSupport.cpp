@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/data/TypeRegistry.h"
+#include "tests/TestTypes.h"
 #include "tests/sdk/remoteconfig/TemplateServer.h"
 
 namespace adstest {
@@ -98,7 +99,7 @@ MediationRectRecorder::~MediationRectRecorder() {
 
 }  // namespace adstest
 
-ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakePrimaryAdapter, "FakePrimaryAdapter")
-ENGINE_REGISTER_COMPONENT_NAMED(adstest::FakeMediationAdapter, "FakeMediationAdapter")
-ENGINE_REGISTER_COMPONENT_NAMED(adstest::ScriptedPrimaryAdapter, "ScriptedPrimaryAdapter")
-ENGINE_REGISTER_COMPONENT_NAMED(adstest::ScriptedMediationAdapter, "ScriptedMediationAdapter")
+TEST_REGISTER_COMPONENT_NAMED(adstest::FakePrimaryAdapter, "FakePrimaryAdapter")
+TEST_REGISTER_COMPONENT_NAMED(adstest::FakeMediationAdapter, "FakeMediationAdapter")
+TEST_REGISTER_COMPONENT_NAMED(adstest::ScriptedPrimaryAdapter, "ScriptedPrimaryAdapter")
+TEST_REGISTER_COMPONENT_NAMED(adstest::ScriptedMediationAdapter, "ScriptedMediationAdapter")

@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "gamesetting/Runtime/GameBuildSettings.h"
+#include "tests/TestTypes.h"
 #include "tests/engine/device/TestDir.h"
 
 namespace {
@@ -31,7 +32,7 @@ class UiPanelStandIn : public engine::Component {
   public:
     static void Describe(engine::TypeInfo<UiPanelStandIn>&) {}
 };
-ENGINE_REGISTER_COMPONENT_NAMED(UiPanelStandIn, "UiPanel")
+TEST_REGISTER_COMPONENT_NAMED(UiPanelStandIn, "UiPanel")
 
 using State = GameSfxController::GameSfxState;
 using Mode = GameSetting::GameSettingType;

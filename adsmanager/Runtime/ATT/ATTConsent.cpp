@@ -3,5 +3,3 @@
 void ATTConsent::Describe(engine::TypeInfo<ATTConsent>& t) {
     t.Operation("ShowIOSNativeConsent", &ATTConsent::ShowIOSNativeConsent);
 }
-
-ENGINE_REGISTER_COMPONENT(ATTConsent)

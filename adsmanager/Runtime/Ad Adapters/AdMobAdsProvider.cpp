@@ -730,5 +730,3 @@ void AdMobAdsProvider::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus || !AdsManager::Instance) return;
     if (Ads().isReadyToShowAppOpen) ShowAppOpenAD();
 }
-
-ENGINE_REGISTER_COMPONENT(AdMobAdsProvider)

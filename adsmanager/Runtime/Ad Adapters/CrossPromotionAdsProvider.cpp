@@ -76,5 +76,3 @@ void CrossPromotionAdsProvider::ShowHideBanner() {
 void CrossPromotionAdsProvider::DestroyBanner() {
     CrossPromotionManager::Instance->HideCrossPromotionBanner();
 }
-
-ENGINE_REGISTER_COMPONENT(CrossPromotionAdsProvider)

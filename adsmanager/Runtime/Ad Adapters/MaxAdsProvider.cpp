@@ -473,5 +473,3 @@ void MaxAdsProvider::TrackAdImpression(const AdInfo& adInfo) {
             Parameter("ad_unit_name", adInfo.AdUnitIdentifier), Parameter("ad_format", adInfo.AdFormat),
             Parameter("value", adInfo.Revenue), Parameter("currency", "USD")});
 }
-
-ENGINE_REGISTER_COMPONENT(MaxAdsProvider)

@@ -429,7 +429,7 @@ std::string CrossPromotionManager::PictureAddress(const std::string& raw, std::s
         *reason = "the entry has no picture address";
         return {};
     }
-    const std::string address = ExpandContent(raw);
+    std::string address = ExpandContent(raw);
     // A data file from the network never makes the game read local files.
     if (IsNetworkScheme(_plistLink) && !IsNetworkScheme(address)) {
         *reason = "picture address " + address + " is not http or https";
@@ -702,5 +702,3 @@ void CrossPromotionManager::HideCrossPromotionBanner() {
         engine::Log::Error(std::string(kPrefix) + "Exception : " + e.what());
     }
 }
-
-ENGINE_REGISTER_COMPONENT(CrossPromotionManager)

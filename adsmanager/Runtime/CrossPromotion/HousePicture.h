@@ -21,7 +21,7 @@ namespace housead {
 // point (the densest screens) gives 1620 x 2880. Anything larger is no house
 // ad but a way to make the game allocate: a 4 KB PNG can claim 8192 x 4096.
 constexpr int kMaxSide = 4096;
-constexpr int64_t kMaxPixels = 1620 * 2880;
+constexpr int64_t kMaxPixels = int64_t{1620} * 2880;
 
 struct Limits {
     size_t maxFileBytes = 0;

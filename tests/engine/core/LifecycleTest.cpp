@@ -5,6 +5,7 @@
 #include "engine/data/Prefab.h"
 #include "engine/time/Routine.h"
 #include "engine/tween/Tween.h"
+#include "tests/TestTypes.h"
 
 namespace {
 
@@ -377,4 +378,4 @@ TEST(WorldTeardownTest, LiveCallsRoutinesAndTweensGoQuietlyWithTheWorld) {
 
 }  // namespace
 
-ENGINE_REGISTER_COMPONENT(TidiesInDestructor)
+TEST_REGISTER_COMPONENT(TidiesInDestructor)

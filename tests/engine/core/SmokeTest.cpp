@@ -5,6 +5,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/time/Routine.h"
 #include "engine/tween/Tween.h"
+#include "tests/TestTypes.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Probe : engine::Component {
         *out = 1;
     }
 };
-ENGINE_REGISTER_COMPONENT(Probe)
+TEST_REGISTER_COMPONENT(Probe)
 
 TEST(Smoke, LifecycleInvokeRoutineTween) {
     TestWorld tw;

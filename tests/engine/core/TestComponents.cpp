@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Errors.h"
+#include "tests/TestTypes.h"
 
 namespace enginetest {
 
@@ -36,5 +37,5 @@ void Quiet::Describe(engine::TypeInfo<Quiet>& t) {
 
 }  // namespace enginetest
 
-ENGINE_REGISTER_COMPONENT_NAMED(enginetest::Recorder, "Recorder")
-ENGINE_REGISTER_COMPONENT_NAMED(enginetest::Quiet, "Quiet")
+TEST_REGISTER_COMPONENT_NAMED(enginetest::Recorder, "Recorder")
+TEST_REGISTER_COMPONENT_NAMED(enginetest::Quiet, "Quiet")

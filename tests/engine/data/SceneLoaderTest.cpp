@@ -9,6 +9,7 @@
 #include "engine/backend/test/TestWorld.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/SceneLoader.h"
+#include "tests/TestTypes.h"
 
 namespace {
 
@@ -92,12 +93,12 @@ struct TestRecordList {
 }  // namespace
 
 ENGINE_ENUM_NAMES(TestEntry::Kind, {"Small", 0}, {"Big", 1})
-ENGINE_REGISTER_COMPONENT(Persist)
-ENGINE_REGISTER_COMPONENT(Exploder)
-ENGINE_REGISTER_COMPONENT(MixedIn)
-ENGINE_REGISTER_COMPONENT(Square)
-ENGINE_REGISTER_COMPONENT(ShapeHolder)
-ENGINE_REGISTER_COMPONENT(FailsToConstruct)
+TEST_REGISTER_COMPONENT(Persist)
+TEST_REGISTER_COMPONENT(Exploder)
+TEST_REGISTER_COMPONENT(MixedIn)
+TEST_REGISTER_COMPONENT(Square)
+TEST_REGISTER_COMPONENT(ShapeHolder)
+TEST_REGISTER_COMPONENT(FailsToConstruct)
 
 template <>
 struct engine::AssetLoader<Explosive> {

@@ -6,6 +6,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "tests/TestTypes.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ struct ColliderHolder : engine::Component {
         t.Field("collider", &ColliderHolder::collider);
     }
 };
-ENGINE_REGISTER_COMPONENT(ColliderHolder)
+TEST_REGISTER_COMPONENT(ColliderHolder)
 
 TEST(Collider2DData, FieldsLoadByNameAndBaseRefsResolve) {
     TestWorld tw;

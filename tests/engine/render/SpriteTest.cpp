@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "tests/TestTypes.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ struct ClickProbe : engine::Component {
     void Hit() { ++hits; }
     static void Describe(engine::TypeInfo<ClickProbe>& t) { t.Operation("Hit", &ClickProbe::Hit); }
 };
-ENGINE_REGISTER_COMPONENT(ClickProbe)
+TEST_REGISTER_COMPONENT(ClickProbe)
 
 TEST(Widgets, AuthoredSceneWiresButtonsSlidersAndText) {
     TestWorld tw(FixtureContent());

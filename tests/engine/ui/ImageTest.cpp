@@ -2,8 +2,8 @@
 
 #include "engine/backend/test/TestWorld.h"
 #include "engine/render/RenderList.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ImageTween.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiTestUtil.h"
 
@@ -95,15 +95,15 @@ TEST(Image, FadeAndFillTweensDriveOpacityAndFill) {
     auto* image = g->GetComponent<Image>();
     image->fillAmount = 0;
     bool filled = false;
-    engine::Tween::Fill(image, 1, 2).SetEase(engine::Ease::Linear).OnComplete([&] { filled = true; });
-    engine::Tween::Fade(image, 0, 1);
+    engine::ImageTween::Fill(image, 1, 2).SetEase(engine::Ease::Linear).OnComplete([&] { filled = true; });
+    engine::ImageTween::Fade(image, 0, 1);
     tw.Advance(1);
     EXPECT_NEAR(image->fillAmount, 0.5f, 0.02f);
     EXPECT_NEAR(image->color.a, 0, 0.02f);
     tw.Advance(1.05);
     EXPECT_TRUE(filled);
     EXPECT_FLOAT_EQ(image->fillAmount, 1);
-    EXPECT_THROW(engine::Tween::Fade(nullptr, 1, 1), engine::NullReferenceError);
+    EXPECT_THROW(engine::ImageTween::Fade(nullptr, 1, 1), engine::NullReferenceError);
 }
 
 TEST(Button, DimsItsSubtreeWhenNotInteractableAndDarkensWhilePressed) {

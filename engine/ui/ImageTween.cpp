@@ -1,17 +1,17 @@
-// The UI half of the tween library: opacity and fill of an Image.
+#include "engine/ui/ImageTween.h"
+
 #include "engine/core/Errors.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 
 namespace engine {
 
-TweenHandle Tween::Fade(Image* image, float to, float duration) {
+TweenHandle ImageTween::Fade(Image* image, float to, float duration) {
     if (!image) throw NullReferenceError("Tween.Fade on a missing Image");
     return Tween::Float(
         image, [image] { return image->color.a; }, [image](float v) { image->color.a = v; }, to, duration);
 }
 
-TweenHandle Tween::Fill(Image* image, float to, float duration) {
+TweenHandle ImageTween::Fill(Image* image, float to, float duration) {
     if (!image) throw NullReferenceError("Tween.Fill on a missing Image");
     return Tween::Float(
         image, [image] { return image->fillAmount; }, [image](float v) { image->fillAmount = v; }, to,

@@ -1,0 +1,6 @@
+// The component types of the ads package, from one explicit list (see
+// engine/register/EngineTypes.h for how a module registers).
+#pragma once
+
+// Registers the SDK stand-ins' (and so the engine's) types first. Safe to call again.
+void RegisterAdsManagerTypes();
