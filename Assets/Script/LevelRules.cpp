@@ -1,6 +1,7 @@
 #include "Assets/Script/LevelRules.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Assets/Script/CompletionCheck.h"
 #include "Assets/Script/DirtItems.h"
@@ -11,9 +12,11 @@
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "engine/core/GameObject.h"
 #include "engine/erase/ErasableSprite.h"
+#include "engine/physics/Collider2D.h"
 
 namespace LevelRules {
 
@@ -93,6 +96,21 @@ std::vector<std::string> Check(engine::GameObject* root, const Level& level) {
         if (!c->GetComponent<DirtItems>())
             problem(c->gameObject(),
                     "a moving dirt item needs DirtItems on the same object, or a tap takes nothing off");
+    }
+    for (auto* c : root->GetComponentsInChildren<ToolChoice>(true)) {
+        collect(c->onChosen);
+        if (c->options.size() < 2) problem(c->gameObject(), "a tool choice offers fewer than two tools");
+        for (size_t i = 0; i < c->options.size(); ++i) {
+            const ToolOption& option = c->options[i];
+            collect(option.onChosen);
+            if (!option.tool) {
+                problem(c->gameObject(), "option " + std::to_string(i) + " names no DragController tool");
+                continue;
+            }
+            if (!option.tool->GetComponent<MouseDown>() || !option.tool->GetComponent<engine::Collider2D>())
+                problem(option.tool->gameObject(),
+                        "a tool to choose from needs a MouseDown and a collider to be picked by a tap");
+        }
     }
     for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
         mustReport(c, c->activityCompleted, "activityCompleted");

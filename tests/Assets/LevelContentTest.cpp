@@ -19,6 +19,7 @@
 #include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/SelectionHandler.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/TriggerObjectChecker.h"
 #include "ScreensFixture.h"
 #include "engine/data/Prefab.h"
@@ -102,7 +103,7 @@ TEST_P(LevelContentTest, ComesUpInTheGameSceneWithItsActivities) {
 
 // The icon beside the progress bar names the tool in hand: icon_<tool> for a
 // tool_<tool>, the sponge and the brush having the general erase and restore
-// icons.
+// icons, whatever colour they come in.
 TEST_P(LevelContentTest, EachToolShowsItsOwnProcessIcon) {
     ScreensFixture f;
     auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
@@ -115,30 +116,43 @@ TEST_P(LevelContentTest, EachToolShowsItsOwnProcessIcon) {
         ASSERT_TRUE(picture && picture->sprite && masking->processIcon) << masking->gameObject()->Path();
         const std::string& tool = picture->sprite->name();
         ASSERT_EQ(tool.rfind("tool_", 0), 0u) << tool;
-        const std::string kind = tool.substr(5);
+        // A tool drawn in another colour (tool_paintbrush_red) is still that tool.
+        const std::string kind = tool.substr(5, tool.find('_', 5) - 5);
         const std::string expected = general.count(kind) ? general.at(kind) : "icon_" + kind;
         EXPECT_EQ(masking->processIcon->name(), expected) << masking->gameObject()->Path();
     }
 }
 
-// A choice step whose items name level-complete pictures names one for every
-// item, each its own, so the complete screen shows what was chosen.
+// A choice step whose items (or tools to pick from) name level-complete
+// pictures names one for every item, each its own, so the complete screen
+// shows what was chosen.
 TEST_P(LevelContentTest, EachChoiceShowsItselfOnTheCompleteScreen) {
     ScreensFixture f;
     auto data = f.tw->assets().Load<LevelData>("levels/LevelData.json");
     engine::GameObject* root = f.tw->Instantiate(*data->levels[GetParam()].levelPrefab);
     ASSERT_NE(root, nullptr);
-    for (auto* step : root->GetComponentsInChildren<SelectionHandler>(true)) {
+    auto eachItsOwn = [](const engine::GameObject* step,
+                         const std::vector<std::shared_ptr<engine::Sprite>>& icons) {
         std::set<std::string> pictures;
         size_t named = 0;
-        for (const SelectionData& item : step->selection.selection)
-            if (item.levelCompleteIcon) {
+        for (const auto& icon : icons)
+            if (icon) {
                 ++named;
-                pictures.insert(item.levelCompleteIcon->name());
+                pictures.insert(icon->name());
             }
-        if (named == 0) continue;
-        EXPECT_EQ(named, step->selection.selection.size()) << step->gameObject()->Path();
-        EXPECT_EQ(pictures.size(), named) << step->gameObject()->Path();
+        if (named == 0) return;
+        EXPECT_EQ(named, icons.size()) << step->Path();
+        EXPECT_EQ(pictures.size(), named) << step->Path();
+    };
+    for (auto* step : root->GetComponentsInChildren<SelectionHandler>(true)) {
+        std::vector<std::shared_ptr<engine::Sprite>> icons;
+        for (const SelectionData& item : step->selection.selection) icons.push_back(item.levelCompleteIcon);
+        eachItsOwn(step->gameObject(), icons);
+    }
+    for (auto* step : root->GetComponentsInChildren<ToolChoice>(true)) {
+        std::vector<std::shared_ptr<engine::Sprite>> icons;
+        for (const ToolOption& option : step->options) icons.push_back(option.levelCompleteIcon);
+        eachItsOwn(step->gameObject(), icons);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Assets/Script/LevelData.h"
 #include "Assets/Script/LevelManager.h"
 #include "Assets/Script/MaskingController.h"
+#include "Assets/Script/ToolChoice.h"
 #include "Assets/Script/UiManager.h"
 #include "adsmanager/Runtime/AdsManager.h"
 #include "adsmanager/Runtime/IAdsProvider.h"
@@ -392,9 +393,13 @@ ShippedFigures CountShipped() {
         const Level& level = data->levels[i];
         if (level.newToolUnlockCheck) ++(i % 2 == 0 ? out.unlocksAfterOdd : out.unlocksAfterEven);
         if (!level.levelPrefab) continue;
-        if (engine::GameObject* root = tw->Instantiate(*level.levelPrefab))
+        if (engine::GameObject* root = tw->Instantiate(*level.levelPrefab)) {
             out.pictureActivities +=
                 static_cast<int>(root->GetComponentsInChildren<MaskingController>(true).size());
+            // Of the tools a player picks from, only the picked one runs.
+            for (auto* choice : root->GetComponentsInChildren<ToolChoice>(true))
+                out.pictureActivities -= static_cast<int>(choice->options.size()) - 1;
+        }
     }
     return out;
 }
