@@ -29,8 +29,9 @@ set(SCRUB_WEB_DIRS
 set(SCRUB_WEB_EXCLUDE
   engine/device/Png.cpp engine/device/LazyLibrary.cpp engine/device/SystemOpener.cpp
   engine/async/Http.cpp engine/async/CurlOnDemand.cpp)
-# What the desktop front-end shares with the web one.
-set(SCRUB_WEB_SHARED_APP app/StartUp.cpp)
+# What the desktop front-end shares with the web one: start-up, and the
+# built-in player (the page's "?autoplay"; the browser test plays every level with it).
+set(SCRUB_WEB_SHARED_APP app/StartUp.cpp app/Autoplay.cpp app/SandboxController.cpp)
 
 set(SCRUB_WEB_SOURCES)
 foreach(d ${SCRUB_WEB_DIRS})

@@ -12,7 +12,7 @@
 #include "adsmanager/Runtime/CrossPromotion/CrossPromotionData.h"
 #include "engine/async/Http.h"
 #include "engine/async/HttpShared.h"
-#include "engine/device/JsonRecord.h"
+#include "engine/data/RecordReader.h"
 #include "fuzz/support/FuzzSupport.h"
 
 namespace {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPath(text);
     CrossPromotionData parsed;
     std::string error;
-    if (!engine::JsonRecord::FromText(text, parsed, &error)) {
+    if (!engine::ReadRecordText(text, parsed, "house-ad data", &error)) {
         if (error.empty()) std::abort();  // a refusal always says why
         return 0;
     }

@@ -74,9 +74,21 @@ void IndicationHandler::ShowIfIdle() {
     if (!tapTargets.empty()) {
         ::MouseDown* target = NextTapTarget();
         if (!target) return;
-        const engine::Vec3 at = target->GetComponent<engine::Collider2D>()->bounds().center;
-        indication->transform.SetPosition(
-            {at.x + tapHintOffset.x, at.y + tapHintOffset.y, indication->transform.position().z});
+        _over = target;
+        PlaceOver(target);
     }
     indication->SetActive(true);
+}
+
+void IndicationHandler::PlaceOver(::MouseDown* target) {
+    const engine::Vec3 at = target->GetComponent<engine::Collider2D>()->bounds().center;
+    indication->transform.SetPosition(
+        {at.x + tapHintOffset.x, at.y + tapHintOffset.y, indication->transform.position().z});
+}
+
+void IndicationHandler::Update() {
+    // A target that walks takes the hand along; a tapped one has hidden it already.
+    if (!_over || !indication || !indication->activeSelf()) return;
+    auto* collider = _over->GetComponent<engine::Collider2D>();
+    if (collider && collider->isActiveAndEnabled()) PlaceOver(_over.Get());
 }

@@ -6,8 +6,9 @@
 // The same hint serves a tap step (items with a MouseDown, no tool): with
 // tapTargets set, it is shown after 4 idle seconds over the first target that
 // can still be tapped (its collider on), moved there by tapHintOffset (the
-// hand's fingertip is off its centre); each tap hides it and starts the 4
-// seconds again; once no target is left it stays hidden.
+// hand's fingertip is off its centre) and kept over it while that target
+// moves (dirt that walks); each tap hides it and starts the 4 seconds again;
+// once no target is left it stays hidden.
 #pragma once
 
 #include <vector>
@@ -34,6 +35,7 @@ class IndicationHandler : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
     // A drag started: hide the hint.
     void MouseDown();
@@ -46,4 +48,9 @@ class IndicationHandler : public engine::Component {
     void Tapped();
     // The first target that can still be tapped, or null.
     ::MouseDown* NextTapTarget() const;
+    // Puts the hint over `target` (its collider's centre plus the offset).
+    void PlaceOver(::MouseDown* target);
+
+    // The target the shown hint stands over.
+    engine::Ref<::MouseDown> _over;
 };

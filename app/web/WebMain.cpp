@@ -4,7 +4,11 @@
 // script; the game reports to window.scrubbly: state ('loading', 'running'
 // after the first drawn frame, 'error' with `error` when it cannot start),
 // frameMs (each frame's step + draw time, the last 600), scene and level.
-// Query "?fresh=1" starts with an empty data folder.
+// Query "?fresh=1" starts with an empty data folder; "?autoplay" lets the
+// desktop's built-in player play every level once ("autoplay=N": N levels),
+// and with "&fast" the game steps as fast as the page can draw (fixed 60 Hz
+// steps, many a frame), as the desktop's --fast does; scrubbly.autoplay
+// becomes 'finished' or 'stalled' at the end.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <string>
 
 #include "Assets/Script/LevelManager.h"
+#include "app/Autoplay.h"
 #include "app/StartUp.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/audio/Audio.h"
@@ -32,6 +37,20 @@
 // clang-format off
 EM_JS(int, scrub_page_fresh, (), {
     return new URLSearchParams(window.location.search).get('fresh') === '1' ? 1 : 0;
+});
+
+// -1 without "autoplay" in the query; else the levels to play (0: all).
+EM_JS(int, scrub_page_autoplay, (), {
+    const q = new URLSearchParams(window.location.search);
+    return q.has('autoplay') ? Math.max(0, parseInt(q.get('autoplay'), 10) || 0) : -1;
+});
+
+EM_JS(int, scrub_page_fast, (), {
+    return new URLSearchParams(window.location.search).has('fast') ? 1 : 0;
+});
+
+EM_JS(void, scrub_page_autoplay_end, (int stalled), {
+    window.scrubbly.autoplay = stalled ? 'stalled' : 'finished';
 });
 
 // The folder of the page's address: what "{page}" in the services configuration means.
@@ -73,6 +92,10 @@ namespace {
 // Background work (fetched pictures, analytics writes) per frame: enough to
 // keep up, few enough that a frame stays short.
 constexpr int kJobsPerFrame = 4;
+// "&fast": fixed steps, as many a frame as fit in this much work.
+constexpr double kFixedStep = 1.0 / 60.0;
+constexpr double kFastFrameMs = 12.0;
+constexpr int kMaxFastSteps = 40;
 // A hidden page gets no frames; the first one back must not jump ahead. The
 // engine's own longest step (Time::maximumDeltaTime): a slow phone's long
 // frames lose no more game time than the desktop's would.
@@ -90,6 +113,8 @@ struct Page {
     int level = -1;
     // The canvas's count of painted frames after the last frame.
     uint64_t painted = 0;
+    std::unique_ptr<Autoplay> bot;
+    bool fast = false;
 };
 
 Page& ThePage() {
@@ -126,6 +151,13 @@ bool Start(Page& page) {
     }
     page.canvas = std::make_unique<engine::WebCanvas>();
     page.input = std::make_unique<engine::WebInput>();
+    if (const int levels = scrub_page_autoplay(); levels >= 0) {
+        page.bot = std::make_unique<Autoplay>(Autoplay::Options{levels});
+        page.fast = scrub_page_fast() != 0;
+        engine::Log::Info("scrubbly: autoplay of " +
+                          (levels > 0 ? std::to_string(levels) : std::string("every")) + " level" +
+                          (levels == 1 ? "" : "s") + (page.fast ? ", fast" : ""));
+    }
     engine::WebAudio::Install();
     engine::Haptics::SetBackend(std::make_shared<engine::WebHaptics>());
     engine::Log::Info("scrubbly: started in the browser (page " + pageUrl + ")");
@@ -163,13 +195,23 @@ void Frame() {
     page.lastNow = begin;
     engine::World& world = *page.world;
     page.input->Pump(world);
-    engine::WorkerPool::Shared().RunQueued(kJobsPerFrame);
-    engine::WebContent::Poll();
-    world.Step(dt);
-    if (world.sceneLoadFailed()) {
-        Fatal("scene " + std::to_string(world.activeSceneIndex()) +
-              " of build.json did not load (see above); the game cannot go on");
-        return;
+    for (int step = 0; step < (page.fast ? kMaxFastSteps : 1); ++step) {
+        // A picture on its way: the game goes at a person's pace until it is in.
+        if (page.fast && step > 0 &&
+            (emscripten_get_now() - begin > kFastFrameMs || engine::WebContent::waiting()))
+            break;
+        if (page.bot && !page.bot->Finished()) {
+            page.bot->Step(world, world.input());
+            if (page.bot->Finished()) scrub_page_autoplay_end(page.bot->Stalled() ? 1 : 0);
+        }
+        engine::WorkerPool::Shared().RunQueued(kJobsPerFrame);
+        engine::WebContent::Poll();
+        world.Step(page.fast ? kFixedStep : dt);
+        if (world.sceneLoadFailed()) {
+            Fatal("scene " + std::to_string(world.activeSceneIndex()) +
+                  " of build.json did not load (see above); the game cannot go on");
+            return;
+        }
     }
     StartUp::DrawFrame(world, page.frame,
                        [&](const engine::RenderList& list, const engine::Camera* camera,

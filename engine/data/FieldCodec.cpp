@@ -1,6 +1,7 @@
 #include "engine/data/FieldCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -30,9 +31,44 @@ bool ReadBool(const nlohmann::json& v, LoadContext& ctx) {
     return v.get<bool>();
 }
 
-long long ReadWholeNumber(const nlohmann::json& v, LoadContext& ctx) {
-    if (!v.is_number_integer()) ctx.Fail("expected a whole number, got " + TypeNameOf(v));
-    return v.get<long long>();
+namespace {
+
+[[noreturn]] void FailWholeNumber(const nlohmann::json& v, const std::string& range, LoadContext& ctx) {
+    // A number of the wrong size says what fits; anything else only what is wanted.
+    const bool whole =
+        v.is_number_integer() || (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>());
+    ctx.Fail(std::string("expected a whole number") + (whole ? " from " + range : "") + ", got " +
+             TypeNameOf(v));
+}
+
+}  // namespace
+
+long long ReadSignedNumber(const nlohmann::json& v, long long lo, long long hi, LoadContext& ctx) {
+    if (v.is_number_unsigned()) {
+        if (v.get<unsigned long long>() <= static_cast<unsigned long long>(hi)) return v.get<long long>();
+    } else if (v.is_number_integer()) {
+        if (v.get<long long>() >= lo && v.get<long long>() <= hi) return v.get<long long>();
+    } else if (v.is_number_float()) {
+        // Below hi + 1: a 64-bit hi is not exact as a real, hi + 1 rounds right.
+        const double d = v.get<double>();
+        if (std::trunc(d) == d && d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0)
+            return static_cast<long long>(d);
+    }
+    FailWholeNumber(v, std::to_string(lo) + " to " + std::to_string(hi), ctx);
+}
+
+unsigned long long ReadUnsignedNumber(const nlohmann::json& v, unsigned long long hi, LoadContext& ctx) {
+    if (v.is_number_unsigned()) {
+        if (v.get<unsigned long long>() <= hi) return v.get<unsigned long long>();
+    } else if (v.is_number_integer()) {
+        if (v.get<long long>() >= 0 && static_cast<unsigned long long>(v.get<long long>()) <= hi)
+            return static_cast<unsigned long long>(v.get<long long>());
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::trunc(d) == d && d >= 0 && d < static_cast<double>(hi) + 1.0)
+            return static_cast<unsigned long long>(d);
+    }
+    FailWholeNumber(v, "0 to " + std::to_string(hi), ctx);
 }
 
 void ReadReal(const nlohmann::json& v, float& out, LoadContext& ctx) {
@@ -195,6 +231,7 @@ void ReadRecordFields(const nlohmann::json& v, void* object, const TypeDesc& des
         LoadProblems::Guard([&] {
             const FieldDesc* f = desc.FindField(key);
             std::string name = outer.empty() ? key : std::string(outer).append(".").append(key);
+            if (!f && ctx.ignoreUnknownFields) return;
             if (!f) {
                 ctx.fieldName = outer;
                 ctx.Fail("unknown field '" + name + "'");

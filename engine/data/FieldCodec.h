@@ -14,7 +14,9 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -77,7 +79,9 @@ std::string TypeNameOf(const nlohmann::json& v);
 // The leaf readers, out of line so that the templates below only pass JSON
 // values along and a component's sources need not compile the JSON library.
 bool ReadBool(const nlohmann::json& v, LoadContext& ctx);
-long long ReadWholeNumber(const nlohmann::json& v, LoadContext& ctx);
+// A whole number (10 or 10.0) from `lo` to `hi`.
+long long ReadSignedNumber(const nlohmann::json& v, long long lo, long long hi, LoadContext& ctx);
+unsigned long long ReadUnsignedNumber(const nlohmann::json& v, unsigned long long hi, LoadContext& ctx);
 void ReadReal(const nlohmann::json& v, float& out, LoadContext& ctx);
 void ReadReal(const nlohmann::json& v, double& out, LoadContext& ctx);
 void ReadText(const nlohmann::json& v, std::string& out, LoadContext& ctx);
@@ -101,8 +105,11 @@ struct FieldCodec<F, std::enable_if_t<std::is_same_v<F, bool>>> {
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
     static void Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
-        // Narrowing as a plain cast does, the same for every width.
-        out = static_cast<F>(ReadWholeNumber(v, ctx));
+        if constexpr (std::is_signed_v<F>)
+            out = static_cast<F>(
+                ReadSignedNumber(v, std::numeric_limits<F>::min(), std::numeric_limits<F>::max(), ctx));
+        else
+            out = static_cast<F>(ReadUnsignedNumber(v, std::numeric_limits<F>::max(), ctx));
     }
 };
 
@@ -155,22 +162,31 @@ struct FieldCodec<std::vector<F>> {
     }
 };
 
+template <class F>
+struct FieldCodec<std::set<F>> {
+    static void Read(const nlohmann::json& v, std::set<F>& out, LoadContext& ctx) {
+        std::vector<F> items;
+        FieldCodec<std::vector<F>>::Read(v, items, ctx);
+        out = std::set<F>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
+};
+
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(const nlohmann::json& v, Ref<T>& out, LoadContext& ctx) {
         out = nullptr;
         Ref<T>* field = &out;
-        DeferObjectRef(v, ctx, [field, &ctx](GameObject* obj, const std::string& ref) {
-            if constexpr (std::is_same_v<T, GameObject>) {
-                *field = obj;
-            } else {
+        if constexpr (std::is_same_v<T, GameObject>) {
+            DeferObjectRef(v, ctx, [field](GameObject* obj, const std::string&) { *field = obj; });
+        } else {
+            DeferObjectRef(v, ctx, [field, &ctx](GameObject* obj, const std::string& ref) {
                 // Any component that is a T, registered type or not (a base such as Graphic).
                 auto* c = dynamic_cast<T*>(
                     FindComponent(obj, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }));
                 if (!c) ctx.Fail("object " + ref + " has no component of the field's type");
                 *field = c;
-            }
-        });
+            });
+        }
     }
 };
 

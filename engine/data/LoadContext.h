@@ -28,6 +28,9 @@ class LoadContext {
     LoadContext& Nest(std::string nestedFile);
     std::string objectPath;
     std::string fieldName;
+    // Keys that name no field are skipped instead of failing the load: data
+    // from outside (downloads, settings), whose writers add their own keys.
+    bool ignoreUnknownFields = false;
 
     // Roots created by this load, with the names the file gave them.
     std::vector<std::pair<std::string, GameObject*>> roots;

@@ -68,6 +68,22 @@ struct TypeDesc {
     const OpDesc* FindOp(std::string_view n) const;
 };
 
+// A condition an authored value must meet beyond its type; `expects` says
+// what it must be in the error ("a positive number").
+template <class F>
+struct FieldRule {
+    std::string expects;
+    std::function<bool(const F&)> holds;
+};
+template <class F>
+FieldRule<F> Positive(std::string expects) {
+    return {std::move(expects), [](const F& v) { return v > F{}; }};
+}
+template <class F>
+FieldRule<F> NotNegative(std::string expects) {
+    return {std::move(expects), [](const F& v) { return v >= F{}; }};
+}
+
 template <class T>
 class TypeInfo {
   public:
@@ -75,6 +91,10 @@ class TypeInfo {
 
     template <class F>
     void Field(const std::string& name, F T::*member);
+    // The same with a rule the value must keep; a value that breaks it is
+    // bad data, as a value of the wrong type is.
+    template <class F>
+    void Field(const std::string& name, F T::*member, FieldRule<F> rule);
 
     void Operation(std::string name, void (T::*fn)()) { AddOp(std::move(name), OpDesc::Arg::None, fn); }
     void Operation(std::string name, void (T::*fn)(bool)) { AddOp(std::move(name), OpDesc::Arg::Bool, fn); }
@@ -143,6 +163,20 @@ void TypeInfo<T>::Field(const std::string& name, F T::*member) {
             return;
         }
     _d.fields.push_back(std::move(f));
+}
+
+template <class T>
+template <class F>
+void TypeInfo<T>::Field(const std::string& name, F T::*member, FieldRule<F> rule) {
+    Field(name, member);
+    for (auto& f : _d.fields)
+        if (f.name == name)
+            f.read = [member, rule = std::move(rule)](void* object, const nlohmann::json& value,
+                                                      LoadContext& ctx) {
+                F& field = static_cast<T*>(object)->*member;
+                FieldCodec<F>::Read(value, field, ctx);
+                if (!rule.holds(field)) ctx.Fail("expected " + rule.expects + ", got " + TypeNameOf(value));
+            };
 }
 
 template <class T>

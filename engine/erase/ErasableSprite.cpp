@@ -41,6 +41,7 @@ void ErasableSprite::Build() {
     _mask.reset();
     _texture.reset();
     if (!sprite || !sprite->texture() || sprite->width() <= 0 || sprite->height() <= 0) return;
+    _builtReplaced = sprite->texture()->replaced();
 
     // Authored settings out of range are named once and replaced, so a bad
     // number cannot throw from every frame's brush.
@@ -176,7 +177,7 @@ void ErasableSprite::FollowPointer() {
 }
 
 void ErasableSprite::Update() {
-    if (sprite != _builtFrom) Build();
+    if (sprite != _builtFrom || (_texture && sprite->texture()->replaced() != _builtReplaced)) Build();
     if (!_mask) return;
     if (drawnSize().x > 0 && drawnSize().y > 0) FollowPointer();
     if (maskChanged) {

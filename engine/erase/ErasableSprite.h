@@ -110,6 +110,9 @@ class ErasableSprite : public Component, public Renderable {
     std::optional<EraseMask> _mask;
     std::shared_ptr<Texture> _texture;
     std::shared_ptr<Sprite> _builtFrom;
+    // Its picture's replaced() when built: a picture that arrives late (drawn
+    // clear until then) is built from again.
+    uint64_t _builtReplaced = 0;
     bool _stroking = false;
     Vec2 _lastMaskPoint;
 };

@@ -51,6 +51,14 @@ class Texture {
     // Adds a changed rectangle (clipped to the picture) and bumps the version.
     void MarkDirty(int x, int y, int w, int h);
     void MarkAllDirty() { MarkDirty(0, 0, _width, _height); }
+    // The pixels were replaced as a whole (a picture that arrived after it
+    // was first shown clear): what was derived from the old ones is built
+    // again by whoever watches replaced(). Marks everything dirty too.
+    void MarkReplaced() {
+        ++_replaced;
+        MarkAllDirty();
+    }
+    uint64_t replaced() const { return _replaced; }
     // The changed rectangle since the last take (empty when none); clears it.
     RectInt TakeDirty();
     RectInt dirty() const { return _dirty; }
@@ -63,6 +71,7 @@ class Texture {
     PixelBytes _rgba;
     RectInt _dirty;
     uint64_t _version = 1;
+    uint64_t _replaced = 0;
     uint64_t _id = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Network.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/ConsentSignal.h"
@@ -22,16 +23,6 @@ void ConfigError(const std::string& network, const std::string& what) {
     engine::Log::Error("Ads stand-in " + network + ": " + what + "; using the default");
 }
 
-double Number(const nlohmann::json& j, const char* key, double fallback, const std::string& network) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) {
-        ConfigError(network, std::string("\"") + key + "\" is not a number");
-        return fallback;
-    }
-    return it->get<double>();
-}
-
 // Latencies are drawn as float: a bound keeps the conversion defined (and an
 // ad that takes a day is no test of anything).
 constexpr double kMaxLatencySeconds = 3600;
@@ -40,18 +31,91 @@ bool Seconds(const nlohmann::json& v) {
     return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxLatencySeconds;
 }
 
-void Range(const nlohmann::json& j, const char* key, double& lo, double& hi, const std::string& network) {
-    auto it = j.find(key);
-    if (it == j.end()) return;
-    if (Seconds(*it)) {
-        lo = hi = it->get<double>();
-    } else if (it->is_array() && it->size() == 2 && Seconds((*it)[0]) && Seconds((*it)[1]) &&
-               (*it)[1].get<double>() >= (*it)[0].get<double>()) {
-        lo = (*it)[0].get<double>();
-        hi = (*it)[1].get<double>();
-    } else {
-        ConfigError(network, std::string("\"") + key + "\" is not [min, max] seconds from 0 to 3600");
+// Seconds written as one number or as [min, max].
+struct SecondsRange {
+    double min = 0;
+    double max = 0;
+};
+
+}  // namespace
+}  // namespace sdk::adsim
+
+template <>
+struct engine::FieldCodec<sdk::adsim::SecondsRange> {
+    static void Read(const nlohmann::json& v, sdk::adsim::SecondsRange& out, LoadContext& ctx) {
+        using sdk::adsim::Seconds;
+        if (Seconds(v)) {
+            out = {v.get<double>(), v.get<double>()};
+        } else if (v.is_array() && v.size() == 2 && Seconds(v[0]) && Seconds(v[1]) &&
+                   v[1].get<double>() >= v[0].get<double>()) {
+            out = {v[0].get<double>(), v[1].get<double>()};
+        } else {
+            ctx.Fail("expected [min, max] seconds from 0 to 3600, got " + TypeNameOf(v));
+        }
     }
+};
+
+namespace sdk::adsim {
+namespace {
+
+// A network's own keys ("units" and "seed" are read apart).
+struct NetworkSection {
+    SecondsRange initLatencySeconds{0.2, 0.6};
+    bool initFails = false;
+    double rewardSeconds = 5;
+    double expireSeconds = 3600;
+
+    static void Describe(engine::TypeInfo<NetworkSection>& t) {
+        t.Field("initLatencySeconds", &NetworkSection::initLatencySeconds);
+        t.Field("initFails", &NetworkSection::initFails);
+        t.Field("rewardSeconds", &NetworkSection::rewardSeconds);
+        t.Field("expireSeconds", &NetworkSection::expireSeconds);
+    }
+};
+
+// One unit entry ("errors" is read apart, entry by entry).
+struct UnitSection {
+    double fillRate = 1.0;
+    SecondsRange latencySeconds{0.5, 1.5};
+    double revenueMicros = 1500;
+    std::string currency = "USD";
+
+    static void Describe(engine::TypeInfo<UnitSection>& t) {
+        t.Field("fillRate", &UnitSection::fillRate);
+        t.Field("latencySeconds", &UnitSection::latencySeconds);
+        t.Field("revenueMicros", &UnitSection::revenueMicros);
+        t.Field("currency", &UnitSection::currency);
+    }
+};
+
+struct ErrorEntry {
+    int code = 0;
+    std::string message = "Error.";
+    double weight = 1;
+
+    static void Describe(engine::TypeInfo<ErrorEntry>& t) {
+        t.Field("code", &ErrorEntry::code);
+        t.Field("message", &ErrorEntry::message);
+        t.Field("weight", &ErrorEntry::weight);
+    }
+};
+
+// What a bad value of the key should have been, for the error line.
+std::string Expected(const std::string& key) {
+    if (key == "initLatencySeconds" || key == "latencySeconds") return "[min, max] seconds from 0 to 3600";
+    if (key == "initFails") return "true or false";
+    if (key == "currency" || key == "message") return "a text";
+    if (key == "code") return "a whole number";
+    return "a number";
+}
+
+// Reads `section` into `out`; a bad value is logged and keeps its default.
+template <class Section>
+void ReadSection(const nlohmann::json& section, Section& out, const std::string& network) {
+    engine::ReadFields(section, out, "ads stand-in " + network,
+                       [&](const std::string& key, const std::string&) {
+                           ConfigError(network, "\"" + key + "\" is not " + Expected(key));
+                       });
 }
 
 uint32_t SeedOf(const nlohmann::json& network, const nlohmann::json& ads) {
@@ -87,16 +151,14 @@ SimNetwork::SimNetwork(engine::World& world, std::string name, const nlohmann::j
       _name(std::move(name)),
       _random(SeedOf(config, nlohmann::json::object())),
       _relay(world.mainQueue()) {
-    Range(config, "initLatencySeconds", _initLatencyMin, _initLatencyMax, _name);
-    if (auto it = config.find("initFails"); it != config.end()) {
-        if (it->is_boolean())
-            _initFails = it->get<bool>();
-        else
-            ConfigError(_name, "\"initFails\" is not true or false");
-    }
+    NetworkSection own;
+    ReadSection(config, own, _name);
+    _initLatencyMin = own.initLatencySeconds.min;
+    _initLatencyMax = own.initLatencySeconds.max;
+    _initFails = own.initFails;
     // A countdown longer than ten minutes is no ad a player would watch.
-    _rewardSeconds = std::clamp(Number(config, "rewardSeconds", _rewardSeconds, _name), 0.0, 600.0);
-    _expireSeconds = std::max(0.0, Number(config, "expireSeconds", _expireSeconds, _name));
+    _rewardSeconds = std::clamp(own.rewardSeconds, 0.0, 600.0);
+    _expireSeconds = std::max(0.0, own.expireSeconds);
     _units = std::make_unique<nlohmann::json>(nlohmann::json::object());
     if (auto it = config.find("units"); it != config.end()) {
         if (it->is_object())
@@ -109,41 +171,42 @@ SimNetwork::SimNetwork(engine::World& world, std::string name, const nlohmann::j
 SimNetwork::~SimNetwork() = default;
 
 UnitBehaviour SimNetwork::BehaviourOf(const std::string& unit) const {
-    nlohmann::json merged = nlohmann::json::object();
-    for (const char* key : {"default", unit.c_str()}) {
+    // The unit's entry is read over the default entry, so it overrides it key by key.
+    UnitSection read;
+    const nlohmann::json* errors = nullptr;
+    for (const std::string& key : {std::string("default"), unit}) {
         auto it = _units->find(key);
         if (it == _units->end()) continue;
         if (!it->is_object()) {
-            ConfigError(_name, std::string("unit \"") + key + "\" is not an object");
+            ConfigError(_name, "unit \"" + key + "\" is not an object");
             continue;
         }
-        for (auto& [k, v] : it->items()) merged[k] = v;
+        ReadSection(*it, read, _name);
+        if (auto e = it->find("errors"); e != it->end()) errors = &*e;
+        if (unit == "default") break;
     }
     UnitBehaviour b;
-    b.fillRate = std::clamp(Number(merged, "fillRate", b.fillRate, _name), 0.0, 1.0);
-    Range(merged, "latencySeconds", b.latencyMin, b.latencyMax, _name);
+    b.fillRate = std::clamp(read.fillRate, 0.0, 1.0);
+    b.latencyMin = read.latencySeconds.min;
+    b.latencyMax = read.latencySeconds.max;
     // Capped before the cast: a double past the range of int64_t does not convert.
-    b.revenueMicros =
-        static_cast<int64_t>(std::clamp(Number(merged, "revenueMicros", 1500, _name), 0.0, 1e15));
-    if (auto it = merged.find("currency"); it != merged.end() && it->is_string())
-        b.currency = it->get<std::string>();
-    if (auto it = merged.find("errors"); it != merged.end()) {
-        if (!it->is_array()) {
-            ConfigError(_name, "\"errors\" is not a list");
-        } else {
-            for (const auto& e : *it) {
-                if (!e.is_object() || !e.contains("code") || !e["code"].is_number_integer()) {
-                    ConfigError(_name, "an error entry has no whole-number \"code\"");
-                    continue;
-                }
-                UnitBehaviour::WeightedError w;
-                w.error.code = e["code"].get<int>();
-                w.error.message = e.contains("message") && e["message"].is_string()
-                                      ? e["message"].get<std::string>()
-                                      : "Error.";
-                w.weight = std::max(0.0, Number(e, "weight", 1, _name));
-                if (w.weight > 0) b.errors.push_back(std::move(w));
+    b.revenueMicros = static_cast<int64_t>(std::clamp(read.revenueMicros, 0.0, 1e15));
+    b.currency = read.currency;
+    if (errors && !errors->is_array()) ConfigError(_name, "\"errors\" is not a list");
+    if (errors && errors->is_array()) {
+        for (const auto& e : *errors) {
+            // The code is what an error is; without one the entry is left out.
+            if (!e.is_object() || !e.contains("code") || !e["code"].is_number_integer()) {
+                ConfigError(_name, "an error entry has no whole-number \"code\"");
+                continue;
             }
+            ErrorEntry entry;
+            ReadSection(e, entry, _name);
+            UnitBehaviour::WeightedError w;
+            w.error.code = entry.code;
+            w.error.message = entry.message;
+            w.weight = std::max(0.0, entry.weight);
+            if (w.weight > 0) b.errors.push_back(std::move(w));
         }
     }
     return b;

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Device.h"
 #include "sdk/ServicesConfig.h"
 
@@ -168,16 +169,29 @@ void Analytics::LogEvent(const std::string& name, const std::vector<Parameter>& 
     Record(name, parameters);
 }
 
-std::filesystem::path Analytics::EventsFile() {
-    nlohmann::json section = ServicesConfig::Section("analytics");
-    std::string file = kDefaultEventsFile;
-    if (auto it = section.find("eventsFile"); it != section.end() && it->is_string()) {
-        std::string name = it->get<std::string>();
-        // Anything but a plain file name stays in the default file; the
-        // dependency check reports such a configuration as invalid.
-        if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..") file = name;
+namespace {
+
+struct EventsSection {
+    std::string eventsFile = kDefaultEventsFile;
+
+    static void Describe(engine::TypeInfo<EventsSection>& t) {
+        t.Field("eventsFile", &EventsSection::eventsFile,
+                engine::FieldRule<std::string>{"a file name", [](const std::string& name) {
+                                                   return !name.empty() &&
+                                                          name.find('/') == std::string::npos &&
+                                                          name != "." && name != "..";
+                                               }});
     }
-    return engine::Device::PersistentDataPath() / file;
+};
+
+}  // namespace
+
+std::filesystem::path Analytics::EventsFile() {
+    // Anything but a plain file name stays in the default file; the
+    // dependency check reports such a configuration as invalid.
+    EventsSection section;
+    engine::ReadFields(ServicesConfig::Section("analytics"), section, "services setting analytics", nullptr);
+    return engine::Device::PersistentDataPath() / section.eventsFile;
 }
 
 std::vector<Analytics::RecordedEvent> Analytics::RecordedEvents() {

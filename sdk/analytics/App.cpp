@@ -17,6 +17,7 @@
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Device.h"
 #include "sdk/ServicesConfig.h"
 
@@ -40,23 +41,37 @@ bool PlainFileName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// A status by its member name only.
+const std::pair<std::string, long long>* StatusNamed(const std::string& name) {
+    for (const auto& member : engine::EnumNames<Status>::Members())
+        if (member.first == name) return &member;
+    return nullptr;
+}
+
+// What the check reads of the "analytics" section.
+struct AnalyticsSection {
+    std::string eventsFile;
+    std::string dependencyStatus;  // "": not forced
+
+    static void Describe(engine::TypeInfo<AnalyticsSection>& t) {
+        t.Field("eventsFile", &AnalyticsSection::eventsFile,
+                engine::FieldRule<std::string>{"a plain file name", PlainFileName});
+        t.Field("dependencyStatus", &AnalyticsSection::dependencyStatus,
+                engine::FieldRule<std::string>{
+                    "a dependency status", [](const std::string& v) { return StatusNamed(v) != nullptr; }});
+    }
+};
+
 CheckInput ReadInput() {
     CheckInput in;
     const nlohmann::json& all = ServicesConfig::All();
     if (all.is_object() && all.contains("analytics") && !all["analytics"].is_object()) in.configValid = false;
-    nlohmann::json section = ServicesConfig::Section("analytics");
-    if (auto it = section.find("eventsFile"); it != section.end())
-        if (!it->is_string() || !PlainFileName(it->get<std::string>())) in.configValid = false;
-    if (auto it = section.find("dependencyStatus"); it != section.end()) {
-        bool known = false;
-        if (it->is_string())
-            for (auto& [name, value] : engine::EnumNames<Status>::Members())
-                if (name == it->get<std::string>()) {
-                    known = true;
-                    in.forced = true;
-                    in.forcedStatus = static_cast<Status>(value);
-                }
-        if (!known) in.configValid = false;
+    AnalyticsSection section;
+    engine::ReadFields(ServicesConfig::Section("analytics"), section, "services setting analytics",
+                       [&](const std::string&, const std::string&) { in.configValid = false; });
+    if (const auto* status = StatusNamed(section.dependencyStatus)) {
+        in.forced = true;
+        in.forcedStatus = static_cast<Status>(status->second);
     }
     in.dataFolder = engine::Device::PersistentDataPath();
     return in;

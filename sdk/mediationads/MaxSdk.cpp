@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/RecordReader.h"
 #include "engine/overlay/Overlay.h"
 #include "sdk/ServicesConfig.h"
 #include "sdk/adsim/AdCardStyle.h"
@@ -59,38 +60,37 @@ struct Settings {
     std::string countryCode = "US";
     std::string networkName = "AppLovin";
     double bannerRefreshSeconds = 30;
-    Reward reward{"Reward", 1};
+    std::string rewardLabel = "Reward";
+    int rewardAmount = 1;
+
+    static void Describe(engine::TypeInfo<Settings>& t) {
+        const engine::FieldRule<std::string> someText{"a text",
+                                                      [](const std::string& v) { return !v.empty(); }};
+        t.Field("countryCode", &Settings::countryCode, someText);
+        t.Field("networkName", &Settings::networkName, someText);
+        t.Field("rewardLabel", &Settings::rewardLabel, someText);
+        t.Field("bannerRefreshSeconds", &Settings::bannerRefreshSeconds,
+                engine::FieldRule<double>{"a number >= 1", [](double v) { return v >= 1; }});
+        t.Field("rewardAmount", &Settings::rewardAmount);
+    }
+    Reward reward() const { return {rewardLabel, rewardAmount}; }
 };
 
 Settings ReadSettings() {
     Settings s;
-    nlohmann::json mine =
-        ServicesConfig::Section("ads").value(MaxSdk::kNetworkName, nlohmann::json::object());
-    if (!mine.is_object()) return s;
-    auto text = [&](const char* key, std::string& out) {
-        if (auto it = mine.find(key); it != mine.end()) {
-            if (it->is_string() && !it->get<std::string>().empty())
-                out = it->get<std::string>();
-            else
-                engine::Log::Error(std::string(kLogPrefix) + "\"" + key + "\" is not a text; using " + out);
-        }
+    const Settings defaults;
+    const std::map<std::string, std::string> instead = {
+        {"countryCode", "is not a text; using " + defaults.countryCode},
+        {"networkName", "is not a text; using " + defaults.networkName},
+        {"rewardLabel", "is not a text; using " + defaults.rewardLabel},
+        {"bannerRefreshSeconds", "is not a number >= 1; using 30"},
+        {"rewardAmount", "is not a whole number; using 1"},
     };
-    text("countryCode", s.countryCode);
-    text("networkName", s.networkName);
-    text("rewardLabel", s.reward.Label);
-    if (auto it = mine.find("bannerRefreshSeconds"); it != mine.end()) {
-        if (it->is_number() && it->get<double>() >= 1)
-            s.bannerRefreshSeconds = it->get<double>();
-        else
-            engine::Log::Error(std::string(kLogPrefix) +
-                               "\"bannerRefreshSeconds\" is not a number >= 1; using 30");
-    }
-    if (auto it = mine.find("rewardAmount"); it != mine.end()) {
-        if (it->is_number_integer())
-            s.reward.Amount = it->get<int>();
-        else
-            engine::Log::Error(std::string(kLogPrefix) + "\"rewardAmount\" is not a whole number; using 1");
-    }
+    engine::ReadFields(ServicesConfig::Section("ads").value(MaxSdk::kNetworkName, nlohmann::json::object()),
+                       s, "services setting ads.mediation", [&](const std::string& key, const std::string&) {
+                           engine::Log::Error(std::string(kLogPrefix) + "\"" + key + "\" " +
+                                              engine::FallbackText(instead, key));
+                       });
     return s;
 }
 
@@ -415,7 +415,7 @@ void OnFullScreenLoaded(Kind kind, const std::string& unit, const adsim::LoadRes
         target.Raise(unit, ErrorInfo{ErrorCode::AdDisplayFailed, e.message}, *info);
     };
     if (kind == Kind::Rewarded) {
-        events.reward = [unit, info = loaded.info, reward = s->settings.reward] {
+        events.reward = [unit, info = loaded.info, reward = s->settings.reward()] {
             MaxSdkCallbacks::Rewarded::OnAdReceivedRewardEvent.Raise(unit, reward, *info);
         };
     }

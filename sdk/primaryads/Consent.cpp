@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/World.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
 #include "engine/device/SettingsStore.h"
@@ -27,6 +28,12 @@ struct Settings {
     bool required = true;
     bool updateFails = false;
     bool formFails = false;
+
+    static void Describe(engine::TypeInfo<Settings>& t) {
+        t.Field("required", &Settings::required);
+        t.Field("updateFails", &Settings::updateFails);
+        t.Field("formFails", &Settings::formFails);
+    }
 };
 
 Settings ReadSettings() {
@@ -36,22 +43,10 @@ Settings ReadSettings() {
     if (primary == ads.end() || !primary->is_object()) return s;
     auto c = primary->find("consent");
     if (c == primary->end()) return s;
-    if (!c->is_object()) {
+    if (!engine::ReadFields(*c, s, "consent", [](const std::string& key, const std::string&) {
+            engine::Log::Error("Consent stand-in: \"" + key + "\" is not true or false; using the default");
+        }))
         engine::Log::Error("Consent stand-in: \"consent\" is not an object; using the default");
-        return s;
-    }
-    auto flag = [&](const char* key, bool& out) {
-        auto it = c->find(key);
-        if (it == c->end()) return;
-        if (it->is_boolean())
-            out = it->get<bool>();
-        else
-            engine::Log::Error(std::string("Consent stand-in: \"") + key +
-                               "\" is not true or false; using the default");
-    };
-    flag("required", s.required);
-    flag("updateFails", s.updateFails);
-    flag("formFails", s.formFails);
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
 #include "engine/device/SafeFile.h"
@@ -77,38 +79,57 @@ std::filesystem::path ContentFolder() {
 
 }  // namespace
 
+namespace {
+
+// The "remoteConfig" section as written.
+struct RemoteConfigSection {
+    std::string templateUrl;
+    double connectTimeoutMs = 5000;
+    double timeoutMs = 10000;
+    double realtimeCheckSeconds = 60;
+    std::string dataFile = "remote_config.json";
+
+    static void Describe(engine::TypeInfo<RemoteConfigSection>& t) {
+        t.Field("templateUrl", &RemoteConfigSection::templateUrl);
+        t.Field("connectTimeoutMs", &RemoteConfigSection::connectTimeoutMs,
+                engine::NotNegative<double>("a non-negative number"));
+        t.Field("timeoutMs", &RemoteConfigSection::timeoutMs,
+                engine::NotNegative<double>("a non-negative number"));
+        t.Field("realtimeCheckSeconds", &RemoteConfigSection::realtimeCheckSeconds,
+                engine::NotNegative<double>("a non-negative number"));
+        t.Field("dataFile", &RemoteConfigSection::dataFile);
+    }
+};
+
+}  // namespace
+
 RemoteConfig::Settings RemoteConfig::Settings::FromServices() {
-    nlohmann::json s = ServicesConfig::Section("remoteConfig");
+    RemoteConfigSection s;
+    const RemoteConfigSection defaults;
+    const std::map<std::string, std::string> instead = {
+        {"templateUrl", "is not text"},
+        {"connectTimeoutMs",
+         "is not a non-negative number; using " + std::to_string(defaults.connectTimeoutMs)},
+        {"timeoutMs", "is not a non-negative number; using " + std::to_string(defaults.timeoutMs)},
+        {"realtimeCheckSeconds",
+         "is not a non-negative number; using " + std::to_string(defaults.realtimeCheckSeconds)},
+        {"dataFile", "is not text"},
+    };
+    engine::ReadFields(ServicesConfig::Section("remoteConfig"), s, "services setting remoteConfig",
+                       [&](const std::string& key, const std::string&) {
+                           engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig." +
+                                              key + " " + engine::FallbackText(instead, key));
+                       });
     Settings settings;
-    auto number = [&](const char* key, double fallback) {
-        auto it = s.find(key);
-        if (it == s.end()) return fallback;
-        if (!it->is_number() || it->get<double>() < 0) {
-            engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig." + key +
-                               " is not a non-negative number; using " + std::to_string(fallback));
-            return fallback;
-        }
-        return it->get<double>();
-    };
-    auto text = [&](const char* key, const std::string& fallback) {
-        auto it = s.find(key);
-        if (it == s.end()) return fallback;
-        if (!it->is_string()) {
-            engine::Log::Error(std::string(kLogPrefix) + "services setting remoteConfig." + key +
-                               " is not text");
-            return fallback;
-        }
-        return it->get<std::string>();
-    };
     // A timeout past a day is a day; a larger number would overflow the cast to whole milliseconds.
-    auto millis = [&](const char* key, double fallback) {
-        return std::chrono::milliseconds(static_cast<int64_t>(std::min(number(key, fallback), 86'400'000.0)));
+    auto millis = [](double ms) {
+        return std::chrono::milliseconds(static_cast<int64_t>(std::min(ms, 86'400'000.0)));
     };
-    settings.templateUrl = text("templateUrl", "");
-    settings.connectTimeout = millis("connectTimeoutMs", 5000);
-    settings.totalTimeout = millis("timeoutMs", 10000);
-    settings.realtimeCheckSeconds = number("realtimeCheckSeconds", 60);
-    std::string file = text("dataFile", "remote_config.json");
+    settings.templateUrl = s.templateUrl;
+    settings.connectTimeout = millis(s.connectTimeoutMs);
+    settings.totalTimeout = millis(s.timeoutMs);
+    settings.realtimeCheckSeconds = s.realtimeCheckSeconds;
+    std::string file = s.dataFile;
     // The kept file stays in the data folder, as the analytics events file does.
     if (!file.empty() && (file == "." || file == ".." || file.find('/') != std::string::npos ||
                           file.find('\\') != std::string::npos || file.find('\0') != std::string::npos)) {

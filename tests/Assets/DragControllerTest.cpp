@@ -331,6 +331,31 @@ TEST(TapHintTest, PointsAtTheNextItemAfterFourIdleSecondsAndStopsWhenAllAreTappe
     EXPECT_FALSE(hint->activeSelf()) << "nothing is left to tap";
 }
 
+// Shown over an item that walks (MovingDirt moves it frame by frame), the
+// hand goes along with it, and stays put once the item is tapped and hidden.
+TEST(TapHintTest, FollowsAnItemThatMoves) {
+    ScreensFixture f;
+    engine::GameObject* item = f.tw->CreateGameObject("Ant");
+    item->transform.localPosition = {-100, 50, 0};
+    auto* collider = item->AddComponent<engine::BoxCollider2D>();
+    collider->size = {40, 40};
+    auto* tap = item->AddComponent<MouseDown>();
+    tap->mouseDown.AddListener([collider] { collider->SetEnabled(false); });
+    engine::GameObject* hint = MakeTapHint(f, {tap}, {11, -54, 0});
+
+    f.tw.Advance(4.1);
+    ASSERT_TRUE(hint->activeSelf());
+    item->transform.localPosition = {30, 80, 0};
+    f.tw.Frame();
+    EXPECT_EQ(hint->transform.position(), (Vec3{30 + 11, 80 - 54, 0}));
+
+    f.tw.Tap(TestWorld::WorldToScreen({30, 80, 0}));
+    EXPECT_FALSE(hint->activeSelf());
+    item->transform.localPosition = {200, 80, 0};
+    f.tw.Frame();
+    EXPECT_EQ(hint->transform.position(), (Vec3{30 + 11, 80 - 54, 0})) << "a tapped item leaves the hand";
+}
+
 // A tap before the first display pushes it back to 4 seconds after the tap.
 TEST(TapHintTest, ATapBeforeTheFirstDisplayStartsTheWaitAgain) {
     ScreensFixture f;

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Assets/Script/CompletionCheck.h"
+#include "Assets/Script/DirtItems.h"
 #include "Assets/Script/DragController.h"
 #include "Assets/Script/IndicationHandler.h"
 #include "Assets/Script/LevelData.h"
+#include "Assets/Script/MaskingController.h"
+#include "Assets/Script/MiniActivitiesCompletion.h"
 #include "Assets/Script/MouseDown.h"
 #include "Assets/Script/MovingDirt.h"
 #include "Assets/Script/SelectionHandler.h"
@@ -100,6 +104,25 @@ class GameScene {
     }
 };
 
+// Where a tap item's collider can be: where it is authored, and for an item
+// that walks, at every point of its path (it must be reachable all the way).
+std::vector<engine::Bounds> TapPlaces(engine::GameObject* item) {
+    auto* collider = item->GetComponent<engine::Collider2D>();
+    if (!collider) return {};
+    std::vector<engine::Bounds> places{collider->bounds()};
+    if (auto* mover = item->GetComponent<MovingDirt>()) {
+        engine::Vec3& local = item->transform.localPosition;
+        const engine::Vec3 authored = local;
+        for (const engine::Vec2& point : mover->path) {
+            local.x = point.x;
+            local.y = point.y;
+            places.push_back(collider->bounds());
+        }
+        local = authored;
+    }
+    return places;
+}
+
 // What a player needs to see or touch as the level starts (hidden steps
 // included, at the places they come up).
 std::vector<Piece> NeededPieces(engine::GameObject* root) {
@@ -117,33 +140,19 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
             sprite("hint", hint->indication.Get());
             continue;
         }
-        // A tap hint is moved to each target in turn.
+        // A tap hint is moved to each target in turn, and walks along with a moving one.
         for (auto& target : hint->tapTargets) {
-            auto* collider = target ? target->GetComponent<engine::Collider2D>() : nullptr;
-            if (!collider) continue;
-            engine::Bounds at = hand->bounds();
-            at.center = collider->bounds().center + hint->tapHintOffset;
-            out.push_back({"tap hint at " + target->gameObject()->Path(), ToScreen(at)});
+            if (!target) continue;
+            for (const engine::Bounds& place : TapPlaces(target->gameObject())) {
+                engine::Bounds at = hand->bounds();
+                at.center = place.center + hint->tapHintOffset;
+                out.push_back({"tap hint at " + target->gameObject()->Path(), ToScreen(at)});
+            }
         }
     }
     for (auto* tap : root->GetComponentsInChildren<MouseDown>(true))
-        if (auto* c = tap->GetComponent<engine::Collider2D>())
-            out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(c->bounds())});
-    // A moving item must be reachable wherever it walks: its collider at every point of its path.
-    for (auto* mover : root->GetComponentsInChildren<MovingDirt>(true)) {
-        auto* c = mover->GetComponent<engine::Collider2D>();
-        if (!c) continue;
-        engine::Vec3& local = mover->gameObject()->transform.localPosition;
-        const engine::Vec3 authored = local;
-        for (size_t i = 0; i < mover->path.size(); ++i) {
-            local.x = mover->path[i].x;
-            local.y = mover->path[i].y;
-            out.push_back(
-                {"moving tap target " + mover->gameObject()->Path() + " at path point " + std::to_string(i),
-                 ToScreen(c->bounds())});
-        }
-        local = authored;
-    }
+        for (const engine::Bounds& place : TapPlaces(tap->gameObject()))
+            out.push_back({"tap target " + tap->gameObject()->Path(), ToScreen(place)});
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target)
@@ -155,7 +164,8 @@ std::vector<Piece> NeededPieces(engine::GameObject* root) {
 }
 
 // The props a choice is made over: the pictures that stay in the scene
-// (not tools, hints or things tapped or pushed away; a ground or backdrop
+// (not tools, hints, things tapped or pushed away, or a step switched off
+// before the choice; a ground or backdrop
 // drawn on a layer or at an order below 0 may lie under the button) and each choice's
 // picture where it appears.
 std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
@@ -167,6 +177,26 @@ std::vector<Piece> PropsOfAChoice(engine::GameObject* root) {
     for (auto* checker : root->GetComponentsInChildren<TriggerObjectChecker>(true))
         for (auto& target : checker->triggerObject)
             if (target) gone.push_back(target->gameObject());
+    // A step that is shown at the start and switched by a step's end is switched off: the
+    // plain dirt picture of a tap step, say, is gone before the choice comes up.
+    std::vector<std::string> switches;
+    auto collect = [&](const engine::Event& e) {
+        for (const std::string& label : e.PersistentLabels())
+            if (label.rfind("GameObject.SetActive on ", 0) == 0) switches.push_back(label);
+    };
+    for (auto* c : root->GetComponentsInChildren<MiniActivitiesCompletion>(true))
+        collect(c->activityCompleted);
+    for (auto* c : root->GetComponentsInChildren<MaskingController>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<TriggerObjectChecker>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<DirtItems>(true)) collect(c->onComplete);
+    for (auto* c : root->GetComponentsInChildren<CompletionCheck>(true)) collect(c->onComplete);
+    std::vector<engine::GameObject*> nodes{root};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        for (engine::GameObject* child : nodes[i]->transform.children()) nodes.push_back(child);
+        if (nodes[i] != root && nodes[i]->activeSelf() &&
+            std::count(switches.begin(), switches.end(), "GameObject.SetActive on " + nodes[i]->Path()) > 0)
+            gone.push_back(nodes[i]);
+    }
     auto isGone = [&](const engine::GameObject* g) {
         for (; g; g = g->transform.parent())
             if (std::find(gone.begin(), gone.end(), g) != gone.end()) return true;

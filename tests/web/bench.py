@@ -21,7 +21,9 @@
   active and drawn), on a first visit (fresh profile, the age question
   answered) and on a return visit.
 - Memory: the peak of the wasm heap plus every canvas's backing store while
-  level 1 is played at device pixel ratio 3, against 256 MB.
+  level 1 is played at device pixel ratio 3, and while the built-in player
+  goes through every level ("?autoplay&fast", the full-screen backdrops
+  included), against 256 MB.
 - Frames: the mean work time of a frame (scrubbly.frameMs: step + draw, and
   the time from frame to frame beside it) while
   level 1 is scrubbed by touch in headless Chromium, against the desktop
@@ -203,6 +205,24 @@ def game_bench_draw_ms(binary):
     return statistics.median(times) if times else None
 
 
+async def every_level_memory(page, game, url):
+    """Peak [total, heap, canvases] while the built-in player plays every level at ratio 3, and the
+    seconds it took."""
+    await game.viewport(PHONE3)
+    await page.navigate(url + "?autoplay&fast")
+    await game.wait_running(timeout=120)
+    peak = [0, 0, 0]
+    started = time.monotonic()
+    while not await page.eval("scrubbly.autoplay || (scrubbly.state === 'error' && 'error')"):
+        if time.monotonic() - started > 600:
+            raise bt.Failure("the built-in player did not finish in 600 s")
+        heap, canvas = await page.eval(MEMORY_JS)
+        if heap + canvas > peak[0]:
+            peak[:] = [heap + canvas, heap, canvas]
+        await asyncio.sleep(0.25)
+    return peak, time.monotonic() - started, await page.eval("scrubbly.autoplay")
+
+
 async def run(browser, url):
     page = await cdp.Page.connect(browser.page_socket())
     game = bt.Game(page, tempfile.mkdtemp(prefix="scrubbly-bench-shots-"))
@@ -220,7 +240,8 @@ async def run(browser, url):
         await page.send("Network.setCacheDisabled", cacheDisabled=False)
         again, _ = await visit(page, game, url, len(page.events))
         frames, intervals, peak = await level_one_frames(page, game)
-        return first, again, sizes, frames, intervals, links, peak
+        every = await every_level_memory(page, game, url)
+        return first, again, sizes, frames, intervals, links, peak, every
     finally:
         await page.close()
 
@@ -239,7 +260,8 @@ def main():
     server, url = serve.start(os.path.realpath(args.site))
     browser = cdp.Browser(chromium)
     try:
-        first, again, sizes, frames, intervals, links, peak = asyncio.run(asyncio.wait_for(run(browser, url), 900))
+        first, again, sizes, frames, intervals, links, peak, every = asyncio.run(
+            asyncio.wait_for(run(browser, url), 1500))
     finally:
         browser.close()
         server.shutdown()
@@ -293,6 +315,13 @@ def main():
     print("  peak %.1f MB: wasm heap %.1f MB + canvas backing %.1f MB" % (
         peak[0] / 1048576, peak[1] / 1048576, peak[2] / 1048576))
     print(ratio("web peak memory (wasm heap + canvases) vs 256 MB", peak[0] / MEMORY_BUDGET, 1, True))
+    (total, heap, canvas), seconds, end = every
+    print("== memory at device pixel ratio 3 while the built-in player plays every level (%s in %.0f s)" % (
+        end, seconds))
+    print("  peak %.1f MB: wasm heap %.1f MB + canvas backing %.1f MB" % (
+        total / 1048576, heap / 1048576, canvas / 1048576))
+    print(ratio("web peak memory over every level (wasm heap + canvases) vs 256 MB", total / MEMORY_BUDGET, 1,
+                True))
     print("== start (ms from navigation)")
     for label, m in (("first visit", first), ("return visit", again)):
         print("  %-13s wasm ready %6.0f  first frame %6.0f  main menu %6.0f" %

@@ -19,7 +19,10 @@ house-ad cache answer, and level 1 is scrubbed clean with the tool, then Next.
 The analytics events the page recorded (read through scrubbly.readFile) must
 be those the desktop build records for the same play. After the settings
 reached IndexedDB the page is reloaded, online, in a wide desktop window and
-played by mouse: Play must start level 2. Then the page is opened with pieces
+played by mouse: Play must start level 2. A last visit, again without
+network, lets the built-in player play every level of the level list in
+fast steps ("?autoplay&fast"): each must be completed, its content coming
+from the service worker alone. Then the page is opened with pieces
 missing (scrubbly.wasm, scrubbly.js, the content package, the browser's
 WebAssembly) or with code or wasm of another build: each shows a message, never
 a blank page or a hang. With --fake, a new build is also published over a site
@@ -75,6 +78,8 @@ PLAY = "/Canvas/MainMenu/PlayButton"
 DESKTOP = {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}
 # A phone on a slow mobile link: 1 Mbps down (bytes/s), 150 ms round trip, a CPU four times slower.
 SLOW = {"down": 125000, "up": 62500, "latency": 150, "cpu": 4}
+# The built-in player's run through every level in fast steps, at the most.
+AUTOPLAY_SECONDS = 300
 KINDS = [("code", r"\.(js|wasm)$"), ("pictures", r"\.(png|svg|jpg|webp)$"), ("sounds", r"\.(mp3|ogg|wav|m4a)$"),
          ("data", r"\.(data|json)$"), ("page", r"")]
 
@@ -555,6 +560,38 @@ class Game:
     async def events_named(self, name):
         return [e for e in await self.events() if event_name(e) == name]
 
+    async def every_level_offline(self, site):
+        """Without network, the built-in player plays every level of the level list once (from the
+        stored level on, round to it again); the service worker brings every level's content."""
+        site.stop()
+        await self.page.send("Network.enable")
+        await self.page.send("Network.emulateNetworkConditions", offline=True, latency=0,
+                             downloadThroughput=-1, uploadThroughput=-1)
+        # A small window: the page draws one frame per many steps, the fewer pixels the faster.
+        await self.viewport(dict(PHONE, width=270, height=480, deviceScaleFactor=1))
+        before = len(await self.events())
+        started = time.monotonic()
+        try:
+            await self.page.navigate(site.url + "?autoplay&fast")
+            await self.wait_running()
+            check(await self.page.eval("!!navigator.serviceWorker.controller && !navigator.onLine"),
+                  "the autoplay visit is not served by the service worker")
+            await self.page.wait_for("scrubbly.autoplay", AUTOPLAY_SECONDS, interval=0.5,
+                                     what="the built-in player's end")
+        finally:
+            await self.page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+        check(await self.page.eval("scrubbly.autoplay") == "finished",
+              "the built-in player stalled offline: %s" % (await self.log()).splitlines()[-5:])
+        names = [event_name(e) for e in (await self.events())[before:]]
+        count = level_count()
+        missing = [n for n in range(1, count + 1) if "Level_%d_Completed" % n not in names]
+        check(not missing, "offline, the built-in player did not complete the levels %s" % missing)
+        failed = await self.page.eval("scrubbly.log.filter(l => l.includes('did not load')).slice(0, 5)")
+        check(not failed, "offline, content did not load: %s" % failed)
+        say("every level offline: the built-in player completed all %d in %.0f s" %
+            (count, time.monotonic() - started))
+
     async def play_level_1(self):
         tool, pictures, radius = layout.scrub_activity(CONTENT, 1)
         for pass_no in range(6):
@@ -570,6 +607,11 @@ class Game:
                     return
                 await asyncio.sleep(0.1)
         raise Failure("level 1 was not completed by six scrubs")
+
+
+def level_count():
+    with open(os.path.join(CONTENT, "levels", "LevelData.json"), encoding="utf-8") as f:
+        return len(json.load(f)["fields"]["levels"])
 
 
 def parse_settings(data):
@@ -721,6 +763,8 @@ async def play(browser, site, shots, desktop, fake):
         names = [event_name(e) for e in await game.events()]
         check(names.count("Level_2_started") == 2, "after the reload the page recorded %s" % names)
         say("level 1 played offline by touch, Next, reload, level 2 by mouse")
+        if not fake:
+            await game.every_level_offline(site)
     except (Failure, cdp.CdpError, asyncio.TimeoutError) as e:
         try:
             await game.shot("failure")

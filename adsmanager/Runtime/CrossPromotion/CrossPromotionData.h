@@ -1,14 +1,14 @@
 // The house-ad data file: one JSON object read into these records by field
-// name (keys match exactly; unknown keys are ignored; a missing key keeps the
-// default). An entry's position in its list is its index in the picture
-// file names.
+// name with engine::ReadRecordText (keys match exactly; unknown keys are
+// ignored; a missing key keeps the default). An entry's position in its list
+// is its index in the picture file names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/device/JsonRecord.h"
+#include "engine/data/TypeRegistry.h"
 
 // The three keys of a promoted game, shared by the interstitial and the
 // banner entries.
@@ -20,10 +20,10 @@ struct PromotedGameData {
     // Requested in every orientation but upright portrait.
     std::string landscapeImagePath;
 
-    static void Describe(engine::JsonFields<Self>& f) {
-        f.Field("bundleID", static_cast<std::string Self::*>(&Self::bundleID));
-        f.Field("portraitImagePath", static_cast<std::string Self::*>(&Self::portraitImagePath));
-        f.Field("landscapeImagePath", static_cast<std::string Self::*>(&Self::landscapeImagePath));
+    static void Describe(engine::TypeInfo<Self>& t) {
+        t.Field("bundleID", static_cast<std::string Self::*>(&Self::bundleID));
+        t.Field("portraitImagePath", static_cast<std::string Self::*>(&Self::portraitImagePath));
+        t.Field("landscapeImagePath", static_cast<std::string Self::*>(&Self::landscapeImagePath));
     }
 };
 
@@ -33,8 +33,8 @@ struct BannerData : PromotedGameData<BannerData> {};
 struct InterstitialGamesList {
     std::vector<InterstitialData> interstitialDataList;
 
-    static void Describe(engine::JsonFields<InterstitialGamesList>& f) {
-        f.Field("interstitialDataList", &InterstitialGamesList::interstitialDataList);
+    static void Describe(engine::TypeInfo<InterstitialGamesList>& t) {
+        t.Field("interstitialDataList", &InterstitialGamesList::interstitialDataList);
     }
 };
 
@@ -43,9 +43,9 @@ struct BannerGamesList {
     int32_t bannerRefreshTime = 10;
     std::vector<BannerData> bannerDataList;
 
-    static void Describe(engine::JsonFields<BannerGamesList>& f) {
-        f.Field("bannerRefreshTime", &BannerGamesList::bannerRefreshTime);
-        f.Field("bannerDataList", &BannerGamesList::bannerDataList);
+    static void Describe(engine::TypeInfo<BannerGamesList>& t) {
+        t.Field("bannerRefreshTime", &BannerGamesList::bannerRefreshTime);
+        t.Field("bannerDataList", &BannerGamesList::bannerDataList);
     }
 };
 
@@ -53,8 +53,8 @@ struct CrossPromotionData {
     InterstitialGamesList interstitialGamesList;
     BannerGamesList bannerGamesList;
 
-    static void Describe(engine::JsonFields<CrossPromotionData>& f) {
-        f.Field("interstitialGamesList", &CrossPromotionData::interstitialGamesList);
-        f.Field("bannerGamesList", &CrossPromotionData::bannerGamesList);
+    static void Describe(engine::TypeInfo<CrossPromotionData>& t) {
+        t.Field("interstitialGamesList", &CrossPromotionData::interstitialGamesList);
+        t.Field("bannerGamesList", &CrossPromotionData::bannerGamesList);
     }
 };

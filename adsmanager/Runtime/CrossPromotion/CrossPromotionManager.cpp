@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <stdexcept>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "adsmanager/Runtime/Ad Adapters/CrossPromotionAdsProvider.h"
 #include "adsmanager/Runtime/AdsManager.h"
@@ -15,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/World.h"
+#include "engine/data/RecordReader.h"
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
 #include "engine/device/NrbfString.h"
@@ -88,60 +92,42 @@ bool RefusedOffline(const std::string& url, engine::HttpResponse& response) {
 
 // --- settings
 
+void CrossPromotionManager::Settings::Describe(engine::TypeInfo<Settings>& t) {
+    t.Field("dataUrl", &Settings::dataUrl);
+    t.Field("accountName", &Settings::accountName);
+    t.Field("maxDataBytes", &Settings::maxDataBytes, engine::Positive<size_t>("a positive whole number"));
+    t.Field("maxPictureBytes", &Settings::maxPictureBytes,
+            engine::Positive<size_t>("a positive whole number"));
+    t.Field("maxCacheBytes", &Settings::maxCacheBytes, engine::Positive<size_t>("a positive whole number"));
+    t.Field("pictureRetrySeconds", &Settings::pictureRetrySeconds,
+            engine::NotNegative<double>("a non-negative number of seconds"));
+    t.Field("dataTimeoutSeconds", &Settings::dataTimeoutSeconds,
+            engine::Positive<double>("a positive number of seconds"));
+    t.Field("fillWhenNoNetwork", &Settings::fillWhenNoNetwork);
+    t.Field("installedPackages", &Settings::installedPackages);
+}
+
 CrossPromotionManager::Settings CrossPromotionManager::Settings::FromServices() {
-    const nlohmann::json section = sdk::ServicesConfig::Section("crossPromotion");
     Settings s;
-    auto text = [&](const char* key, std::string& out) {
-        auto it = section.find(key);
-        if (it == section.end()) return;
-        if (it->is_string())
-            out = it->get<std::string>();
-        else
-            engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion." + key +
-                               " is not a text; left out");
+    // What a bad value is said to be, and what stands in for it.
+    const std::map<std::string, std::string> instead = {
+        {"dataUrl", "is not a text; left out"},
+        {"accountName", "is not a text; left out"},
+        {"maxDataBytes", "is not a positive whole number; using " + std::to_string(s.maxDataBytes)},
+        {"maxPictureBytes", "is not a positive whole number; using " + std::to_string(s.maxPictureBytes)},
+        {"maxCacheBytes", "is not a positive whole number; using " + std::to_string(s.maxCacheBytes)},
+        {"pictureRetrySeconds",
+         "is not a non-negative number of seconds; using " + engine::ShortestText(s.pictureRetrySeconds)},
+        {"dataTimeoutSeconds",
+         "is not a positive number of seconds; using " + engine::ShortestText(s.dataTimeoutSeconds)},
+        {"fillWhenNoNetwork", "is not true or false; off"},
+        {"installedPackages", "is not a list of texts; left out"},
     };
-    auto bytes = [&](const char* key, size_t& out) {
-        auto it = section.find(key);
-        if (it == section.end()) return;
-        if (it->is_number_unsigned() && it->get<uint64_t>() > 0)
-            out = static_cast<size_t>(it->get<uint64_t>());
-        else
-            engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion." + key +
-                               " is not a positive whole number; using " + std::to_string(out));
-    };
-    text("dataUrl", s.dataUrl);
-    text("accountName", s.accountName);
-    bytes("maxDataBytes", s.maxDataBytes);
-    bytes("maxPictureBytes", s.maxPictureBytes);
-    bytes("maxCacheBytes", s.maxCacheBytes);
-    auto seconds = [&](const char* key, double& out, bool zeroAllowed) {
-        auto it = section.find(key);
-        if (it == section.end()) return;
-        if (it->is_number() && (it->get<double>() > 0 || (zeroAllowed && it->get<double>() == 0)))
-            out = it->get<double>();
-        else
-            engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion." + key +
-                               " is not a " + (zeroAllowed ? "non-negative" : "positive") +
-                               " number of seconds; using " + engine::ShortestText(out));
-    };
-    seconds("pictureRetrySeconds", s.pictureRetrySeconds, true);
-    seconds("dataTimeoutSeconds", s.dataTimeoutSeconds, false);
-    if (auto it = section.find("fillWhenNoNetwork"); it != section.end()) {
-        if (it->is_boolean())
-            s.fillWhenNoNetwork = it->get<bool>();
-        else
-            engine::Log::Error(std::string(kPrefix) +
-                               "services setting crossPromotion.fillWhenNoNetwork is not true or false; off");
-    }
-    if (auto it = section.find("installedPackages"); it != section.end()) {
-        if (it->is_array()) {
-            for (const auto& id : *it)
-                if (id.is_string()) s.installedPackages.insert(id.get<std::string>());
-        } else {
-            engine::Log::Error(std::string(kPrefix) +
-                               "services setting crossPromotion.installedPackages is not a list; left out");
-        }
-    }
+    engine::ReadFields(sdk::ServicesConfig::Section("crossPromotion"), s, "services setting crossPromotion",
+                       [&](const std::string& key, const std::string&) {
+                           engine::Log::Error(std::string(kPrefix) + "services setting crossPromotion." +
+                                              key + " " + engine::FallbackText(instead, key));
+                       });
     return s;
 }
 
@@ -291,7 +277,7 @@ engine::Routine CrossPromotionManager::LoadPicturesFromLocal() {
 std::optional<CrossPromotionData> CrossPromotionManager::JsonConverter(const std::string& jsonString) {
     CrossPromotionData data;
     std::string error;
-    if (!engine::JsonRecord::FromText(jsonString, data, &error)) {
+    if (!engine::ReadRecordText(jsonString, data, "house-ad data", &error)) {
         engine::Log::Error(std::string(kPrefix) + "Exception : " + error);
         return std::nullopt;
     }

@@ -74,8 +74,9 @@ class CrossPromotionManager : public engine::Component {
         // default, where the facade routes to the network adapters alone.
         bool fillWhenNoNetwork = false;
 
-        // Logs and skips values of the wrong type.
+        // The "crossPromotion" section; a bad value is logged and its default kept.
         static Settings FromServices();
+        static void Describe(engine::TypeInfo<Settings>& t);
         bool Enabled() const { return !dataUrl.empty(); }
     };
 

@@ -363,14 +363,16 @@ WebCanvas::~WebCanvas() {
 bool WebCanvas::Prepare(const std::shared_ptr<Texture>& texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return false;
     auto it = _textures.find(texture->id());
-    if (it == _textures.end()) {
+    const bool fresh = it == _textures.end();
+    if (fresh)
         it = _textures.emplace(texture->id(), Entry{texture, texture->width(), texture->height()}).first;
-        texture->MarkAllDirty();
-    }
     Entry& entry = it->second;
     // A picture of the page's while its pixels are as rasterised (also one
-    // that arrived after it was first drawn clear).
+    // that arrived after it was first drawn clear). Asked before anything
+    // marks the texture: a mark moves its version on, and a picture whose
+    // version moved is no longer as rasterised.
     const std::string picture = entry.masked ? std::string() : WebContent::PictureOf(*texture);
+    if (fresh && picture.empty()) texture->MarkAllDirty();
     if (!picture.empty()) {
         if (!entry.vector) {
             _sent = true;

@@ -158,13 +158,17 @@ void WebContent::Poll() {
         if (state == 1) return false;
         if (state == 2 && width == texture->width() && height == texture->height() &&
             scrub_content_rasterise(late.path.c_str(), width, height, texture->data())) {
-            texture->MarkAllDirty();
+            texture->MarkReplaced();
             Remember(texture, late.path);
         } else {
             Log::Error("WebContent: picture '" + late.path + "' did not download; it stays clear");
         }
         return true;
     });
+}
+
+bool WebContent::waiting() {
+    return !Pending().empty();
 }
 
 bool WebContent::bootReady() {

@@ -24,6 +24,8 @@ class WebContent {
     static void Release();
     // Fills in the pictures that arrived since they were asked for; once a frame.
     static void Poll();
+    // Pictures asked for that have not arrived yet (shown clear meanwhile).
+    static bool waiting();
     // True once the first group's pictures have arrived or failed (and
     // when the page has no content list at all): the first frame can show them.
     static bool bootReady();

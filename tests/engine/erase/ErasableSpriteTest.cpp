@@ -194,6 +194,34 @@ TEST(ErasableSpriteProgress, CountsVisiblePixelsOnly) {
     EXPECT_FLOAT_EQ(card->progress(), 1);
 }
 
+TEST(ErasableSpriteProgress, APictureThatArrivesLateIsScrubbedFromItsOwnPixels) {
+    // Shown clear until it arrives (the web page's downloads): nothing to scrub yet.
+    TestWorld tw;
+    auto clear = std::make_shared<engine::Texture>(40, 20);
+    auto* card = tw->CreateGameObject("Late")->AddComponent<ErasableSprite>();
+    card->SetSprite(engine::Sprite::FromTexture(clear, "late"));
+    card->brushRadius = 40;
+    card->brushHardness = 1;
+    tw.Frame();
+    tw.Tap(TestWorld::WorldToScreen({0, 0, 0}));
+    EXPECT_EQ(card->progress(), 0);
+
+    // Its pixels replaced whole: built again, the earlier strokes forgotten, and scrubbed.
+    const auto arrived = Picture(40, 20, 20);
+    std::copy(arrived->texture()->data(), arrived->texture()->data() + 40 * 20 * 4, clear->data());
+    clear->MarkReplaced();
+    tw.Frame();
+    EXPECT_EQ(card->progress(), 0);
+    EXPECT_EQ(card->texture()->PixelAt(30, 10)[3], 255);  // composed from the new pixels
+    tw.Tap(TestWorld::WorldToScreen({10, 0, 0}));
+    EXPECT_FLOAT_EQ(card->progress(), 1);
+
+    // Written to in place (a mark, not a replacement): the strokes stay.
+    clear->MarkAllDirty();
+    tw.Frame();
+    EXPECT_FLOAT_EQ(card->progress(), 1);
+}
+
 TEST(ErasableSpriteMapping, ScaleMirrorAndQualityMapThePointerToTheRightPixels) {
     struct Case {
         const char* what;
