@@ -185,6 +185,8 @@ std::unique_ptr<App::Session> App::SetUp() {
     // Ours, not SDL's: SDL's would only queue a quit event.
     QuitSignals::Install();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // While the process has one thread: it changes the environment.
+    engine::SdlDisplay::NoSessionBusLaunch();
     engine::Log::SetLevel(o.logLevel);
     if (!o.logFile.empty()) {
         auto sink = std::make_shared<engine::FileSink>(o.logFile);

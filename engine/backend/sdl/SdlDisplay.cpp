@@ -1,6 +1,9 @@
 #include "engine/backend/sdl/SdlDisplay.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -23,6 +26,19 @@ bool SdlDisplay::NoDisplay() {
     return (!x || !*x) && (!w || !*w);
 }
 
+void SdlDisplay::NoSessionBusLaunch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    if (runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+        S_ISSOCK(bus.st_mode))
+        return;
+    // libdbus's own address for "no bus": connecting fails at once, without a fork.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    Log::Debug("SDL: no D-Bus session bus; none will be launched");
+}
+
 SdlDisplay::~SdlDisplay() {
     _sdlRenderer.reset();
     if (_frame) SDL_DestroyTexture(_frame);
@@ -39,6 +55,7 @@ bool SdlDisplay::Open(const Options& options, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (_headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    NoSessionBusLaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(error, "cannot start video");
     _ownsVideo = true;
 

@@ -40,6 +40,16 @@ class SdlDisplay {
 
     // True when no DISPLAY or WAYLAND_DISPLAY is set.
     static bool NoDisplay();
+    // Where there is no D-Bus session bus (no DBUS_SESSION_BUS_ADDRESS and no
+    // $XDG_RUNTIME_DIR/bus), tells libdbus there is none, so that SDL's
+    // window start does not have it launch one: that forks the process, and
+    // a child forked while another thread holds an allocator lock can hang
+    // before it execs, and Open with it (seen under AddressSanitizer while
+    // the loading threads decode the first scene). Nothing on a bus that
+    // would be launched then (screen saver, input methods) could answer
+    // anyway. Changes the environment: call it before the process starts
+    // threads; Open calls it too.
+    static void NoSessionBusLaunch();
 
     // Starts SDL video and the window or surface; on failure logs, fills error, returns false.
     bool Open(const Options& options, std::string* error = nullptr);

@@ -1,4 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include <functional>
 #include <vector>
@@ -367,6 +381,105 @@ TEST_F(SdlHeadless, APictureErasedAfterItsFirstDrawIsBlended) {
     Pixels p = Draw();
     ExpectColour(p, 10, 10, kBlue);
     ExpectColour(p, 100, 100, kRed);
+}
+
+// A window's start must not fork where there is no D-Bus session bus: SDL
+// would have libdbus launch one, and a child forked while another thread
+// holds an allocator lock can hang before it execs, and the start with it.
+// Needs Xvfb (skipped without). The environment changes in a child (a death
+// test re-runs this test alone, from its start), which prints what it saw.
+int g_forks = 0;
+constexpr const char* kXvfbDisplay = "SCRUBBLY_TEST_XVFB_DISPLAY";
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "(unset)";
+}
+
+void StartWindowsWithAndWithoutABusAndReport() {
+    ::setenv("DISPLAY", Env(kXvfbDisplay).c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string report;
+    // A socket named "bus" in the runtime folder, as a desktop session has,
+    // or an address given: left alone.
+    const std::filesystem::path runtime =
+        std::filesystem::temp_directory_path() / ("scrubbly-bus-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime);
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (runtime / "bus").c_str());
+    if (::bind(bus, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) report += "(no socket) ";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    SdlDisplay::NoSessionBusLaunch();
+    report += "socket: " + Env("DBUS_SESSION_BUS_ADDRESS") + "; ";
+    ::close(bus);
+    std::filesystem::remove_all(runtime);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere", 1);
+    SdlDisplay::NoSessionBusLaunch();
+    report += "address: " + Env("DBUS_SESSION_BUS_ADDRESS") + "; ";
+    // Neither: the window starts without a fork.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::pthread_atfork([] { ++g_forks; }, nullptr, nullptr);
+    SdlDisplay display;
+    std::string error;
+    const bool opened = display.Open({.headless = false}, &error);
+    report += "window: " + std::string(opened ? "opened" : error) + ", " + std::to_string(g_forks) +
+              " forks, bus " + Env("DBUS_SESSION_BUS_ADDRESS");
+    std::fprintf(stderr, "%s\n", report.c_str());
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// An Xvfb of the test's own, stopped when it goes.
+class Xvfb {
+  public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::dup2(fds[1], 3);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                     nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (::poll(&ready, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+        ::close(fds[0]);
+        if (!display.empty()) display = ":" + display;
+    }
+    ~Xvfb() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGTERM);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    std::string display;
+
+  private:
+    pid_t _pid = -1;
+};
+
+TEST(SdlWindow, StartsWithoutForkingWhereThereIsNoSessionBus) {
+    // The child re-running this test uses the parent's Xvfb.
+    std::optional<Xvfb> xvfb;
+    if (!std::getenv(kXvfbDisplay)) {
+        xvfb.emplace();
+        if (xvfb->display.empty()) GTEST_SKIP() << "no Xvfb";
+        ::setenv(kXvfbDisplay, xvfb->display.c_str(), 1);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        StartWindowsWithAndWithoutABusAndReport(), ::testing::ExitedWithCode(0),
+        "^socket: \\(unset\\); address: unix:path=/nowhere; window: opened, 0 forks, bus disabled:\n$");
+    if (xvfb) ::unsetenv(kXvfbDisplay);
 }
 
 }  // namespace
