@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/device/SettingsStore.h"
+#include "tests/engine/device/TestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,23 +29,18 @@ fs::path Binary() {
     return fs::path(SCRUB_BIN_DIR) / "scrubbly";
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void CutInHalf(const fs::path& p) {
-    std::string s = ReadFile(p);
+    std::string s = engine::testutil::ReadText(p);
     WriteFile(p, s.substr(0, s.size() / 2));
 }
 
 void Replace(const fs::path& p, const std::string& from, const std::string& to) {
-    std::string s = ReadFile(p);
+    std::string s = engine::testutil::ReadText(p);
     size_t at = s.find(from);
     ASSERT_NE(at, std::string::npos) << from << " not in " << p;
     WriteFile(p, s.replace(at, from.size(), to));
@@ -59,7 +55,7 @@ std::string Garbage(size_t n) {
 
 // A picture or sound as the build makes it (generated next to the content).
 std::string Generated(const std::string& rel) {
-    return ReadFile(fs::path(SCRUB_GENERATED_CONTENT_DIR) / rel);
+    return engine::testutil::ReadText(fs::path(SCRUB_GENERATED_CONTENT_DIR) / rel);
 }
 
 // Settings written the way the game writes them: two generations, so the
@@ -71,7 +67,7 @@ void GoodSettings(const fs::path& data, int level) {
 }
 
 std::optional<int> StoredLevel(const fs::path& file) {
-    std::string bytes = ReadFile(file);
+    std::string bytes = engine::testutil::ReadText(file);
     std::string error;
     auto contents = engine::SettingsStore::Parse(
         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
@@ -125,8 +121,8 @@ TEST_P(BadInputRun, LogsWhatIsBrokenAndNeverCrashes) {
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "scrubbly died (signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0)
                                 << "):\n"
-                                << ReadFile(root / "out.txt");
-    std::string text = ReadFile(log);
+                                << engine::testutil::ReadText(root / "out.txt");
+    std::string text = engine::testutil::ReadText(log);
     EXPECT_EQ(WEXITSTATUS(raw), c.status) << text;
 
     std::vector<std::string> errorLines;
@@ -264,8 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Level_1_Completed",
                      [](const Dirs& d) {
                          EXPECT_TRUE(fs::exists(d.data / "remote_config.json.corrupt"));
-                         EXPECT_NE(ReadFile(d.data / "remote_config.json").find("\"nextAd\""),
-                                   std::string::npos);
+                         EXPECT_NE(
+                             engine::testutil::ReadText(d.data / "remote_config.json").find("\"nextAd\""),
+                             std::string::npos);
                      }},
         BadInputCase{"KeptRemoteValuesNamedOutsideTheDataFolder",
                      [](const Dirs& d) {
@@ -320,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Dirs& d) {
                          GoodSettings(d.data, 4);
                          fs::remove(d.data / "settings.dat.prev");
-                         std::string s = ReadFile(d.data / "settings.dat");
+                         std::string s = engine::testutil::ReadText(d.data / "settings.dat");
                          WriteFile(d.data / "settings.dat", s.substr(0, s.size() - 5));
                      },
                      0,

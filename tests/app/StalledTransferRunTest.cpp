@@ -34,11 +34,6 @@ fs::path Binary() {
     return fs::path(SCRUB_BIN_DIR) / "scrubbly";
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A started scrubbly process; killed if it is still running when it goes.
 class Game {
   public:
@@ -96,8 +91,8 @@ class StalledTransferRun : public ::testing::Test {
     void SetUp() override {
         if (!fs::exists(Binary())) GTEST_SKIP() << "scrubbly is not built";
         server.Start();
-        auto services =
-            nlohmann::json::parse(ReadFile(fs::path(SCRUB_CONTENT_DIR) / "services.json"), nullptr, false);
+        auto services = nlohmann::json::parse(
+            engine::testutil::ReadText(fs::path(SCRUB_CONTENT_DIR) / "services.json"), nullptr, false);
         ASSERT_TRUE(services.is_object());
         services["crossPromotion"]["dataUrl"] = server.Url("/house_ads.json");
         services["crossPromotion"]["dataTimeoutSeconds"] = 3600;
@@ -117,9 +112,9 @@ TEST_F(StalledTransferRun, TheGamePlaysOnWhileTheServerHoldsTheTransfer) {
     Game game(Args({"--autoplay", "--seconds", "30"}));
     const std::optional<int> status = game.Wait(300s);
     ASSERT_TRUE(status) << "30 s of game did not end within 300 s: the frames wait for the stalled server\n"
-                        << ReadFile(log);
-    EXPECT_EQ(*status, 0) << ReadFile(log);
-    const std::string text = ReadFile(log);
+                        << engine::testutil::ReadText(log);
+    EXPECT_EQ(*status, 0) << engine::testutil::ReadText(log);
+    const std::string text = engine::testutil::ReadText(log);
     EXPECT_NE(text.find("run ended (time limit)"), std::string::npos) << text;
     EXPECT_GE(server.Stalled(), 1) << "the data file was never asked for";
     EXPECT_EQ(text.find("house_ads.json failed"), std::string::npos) << "the transfer must still be held\n"
@@ -137,27 +132,30 @@ TEST_F(StalledTransferRun, AQuitSignalEndsTheRunAtOnceWithItsStoresWhole) {
         // Plays on for far longer than the test waits.
         Game game(Args({"--autoplay", "--levels", "1000000"}));
         ASSERT_TRUE(server.WaitForStalls(server.Stalled() + 1, 120s)) << "the data file was never asked for\n"
-                                                                      << ReadFile(log);
+                                                                      << engine::testutil::ReadText(log);
         // Signalled in the middle of play, when the stores are being written.
         const auto bound = std::chrono::steady_clock::now() + 120s;
-        while (ReadFile(dir / "data/analytics_events.jsonl").find("Level_2_Completed") == std::string::npos) {
-            ASSERT_TRUE(std::chrono::steady_clock::now() < bound) << "no level was played\n" << ReadFile(log);
+        while (engine::testutil::ReadText(dir / "data/analytics_events.jsonl").find("Level_2_Completed") ==
+               std::string::npos) {
+            ASSERT_TRUE(std::chrono::steady_clock::now() < bound) << "no level was played\n"
+                                                                  << engine::testutil::ReadText(log);
             std::this_thread::sleep_for(20ms);
         }
         game.Signal(c.signal);
         const std::optional<int> status = game.Wait(120s);
-        ASSERT_TRUE(status) << c.name << " did not end the run within 120 s\n" << ReadFile(log);
+        ASSERT_TRUE(status) << c.name << " did not end the run within 120 s\n"
+                            << engine::testutil::ReadText(log);
         EXPECT_EQ(*status, 128 + c.signal) << "the game must end itself, saying why";
-        const std::string text = ReadFile(log);
+        const std::string text = engine::testutil::ReadText(log);
         EXPECT_NE(text.find(std::string("run ended (") + c.name + ")"), std::string::npos) << text;
 
         // What the run kept reads back whole.
-        const std::string settings = ReadFile(dir / "data/settings.dat");
+        const std::string settings = engine::testutil::ReadText(dir / "data/settings.dat");
         std::string error;
         EXPECT_TRUE(engine::SettingsStore::Parse(
             std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()), &error))
             << error;
-        const std::string events = ReadFile(dir / "data/analytics_events.jsonl");
+        const std::string events = engine::testutil::ReadText(dir / "data/analytics_events.jsonl");
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), '\n') << "a torn analytics line";
     }
