@@ -297,6 +297,14 @@ int64_t CrossPromotionManager::PixelsLeft() const {
     return std::max<int64_t>(0, kMaxCachePixels - used);
 }
 
+bool CrossPromotionManager::ChainFinished(const Chain& chain, size_t entryCount, const char* doneLine) {
+    if (this->*chain.counter < static_cast<int32_t>(entryCount)) return false;
+    engine::Log::Info(doneLine);
+    this->*chain.ready = true;
+    if (chain.banner) ApplyBannerHandOver();
+    return true;
+}
+
 engine::Routine CrossPromotionManager::LoadImagesFromLocal(const Chain& chain, bool* failed) {
     if (!crossPromotionData) {
         LogException(engine::NullReferenceError("no parsed cross-promotion data"));
@@ -306,12 +314,7 @@ engine::Routine CrossPromotionManager::LoadImagesFromLocal(const Chain& chain, b
     const std::vector<Entry> entries = chain.entries(*crossPromotionData);
     int32_t& counter = this->*chain.counter;
     while (true) {
-        if (counter >= static_cast<int32_t>(entries.size())) {
-            engine::Log::Info(chain.allLocal);
-            this->*chain.ready = true;
-            if (chain.banner) ApplyBannerHandOver();
-            co_return;
-        }
+        if (ChainFinished(chain, entries.size(), chain.allLocal)) co_return;
         const Entry& entry = entries[static_cast<size_t>(counter)];
         if (Skipped(entry.bundleID)) {
             ++counter;
@@ -446,12 +449,7 @@ engine::Routine CrossPromotionManager::LoadImageFromServer(const Chain& chain) {
     }
     const std::vector<Entry> entries = chain.entries(*crossPromotionData);
     int32_t& counter = this->*chain.counter;
-    if (counter >= static_cast<int32_t>(entries.size())) {
-        engine::Log::Info(chain.allServer);
-        this->*chain.ready = true;
-        if (chain.banner) ApplyBannerHandOver();
-        co_return;
-    }
+    if (ChainFinished(chain, entries.size(), chain.allServer)) co_return;
     const Entry& entry = entries[static_cast<size_t>(counter)];
     if (Skipped(entry.bundleID)) {
         ++counter;

@@ -207,6 +207,9 @@ class CrossPromotionManager : public engine::Component {
     engine::Routine LoadImagesFromLocal(const Chain& chain, bool* failed);
     engine::Routine LoadPicturesFromLocal();
     engine::Routine LoadImageFromServer(const Chain& chain);
+    // Once the chain's counter has passed every entry: logs doneLine, marks the
+    // chain ready and hands banners over. False while entries are left.
+    bool ChainFinished(const Chain& chain, size_t entryCount, const char* doneLine);
     // Decoded pixels the cache may still take.
     int64_t PixelsLeft() const;
     // Whether the account name keeps the cache inside the data folder.
