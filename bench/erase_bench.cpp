@@ -50,26 +50,24 @@ engine::EraseMask::Brush BrushFor(const benchmark::State& state) {
     return {.radius = static_cast<float>(state.range(0)), .hardness = 0.5f};
 }
 
-void BM_StampKeptProgress(benchmark::State& state) {
+// One stamp a step, then the progress read through `read`: kept or recounted.
+void StampThenRead(benchmark::State& state, double (engine::EraseMask::*read)() const) {
     engine::EraseMask mask = MakeMask();
     const auto brush = BrushFor(state);
     Walk walk;
     for (auto _ : state) {
         const auto mode = walk.Next();
         mask.Stamp(mode, walk.x, walk.y, brush);
-        benchmark::DoNotOptimize(mask.Progress());
+        benchmark::DoNotOptimize((mask.*read)());
     }
 }
 
+void BM_StampKeptProgress(benchmark::State& state) {
+    StampThenRead(state, &engine::EraseMask::Progress);
+}
+
 void BM_StampFullRecount(benchmark::State& state) {
-    engine::EraseMask mask = MakeMask();
-    const auto brush = BrushFor(state);
-    Walk walk;
-    for (auto _ : state) {
-        const auto mode = walk.Next();
-        mask.Stamp(mode, walk.x, walk.y, brush);
-        benchmark::DoNotOptimize(mask.RecountProgress());
-    }
+    StampThenRead(state, &engine::EraseMask::RecountProgress);
 }
 
 // A fast drag of one frame: 300 mask pixels with stamps a quarter radius apart.
