@@ -257,15 +257,3 @@ const TypeDesc& TypeRegistry::RecordDesc() {
 }
 
 }  // namespace engine
-
-// Not for new code: add the type to its module's list instead (see
-// engine/register/EngineTypes.h). Kept working, as a static registration of
-// a type (which no order depends on), for branches written before the lists.
-#define ENGINE_REGISTER_COMPONENT_CONCAT_INNER(a, b) a##b
-#define ENGINE_REGISTER_COMPONENT_CONCAT(a, b) ENGINE_REGISTER_COMPONENT_CONCAT_INNER(a, b)
-#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name)                                              \
-    namespace {                                                                                  \
-    [[maybe_unused]] const bool ENGINE_REGISTER_COMPONENT_CONCAT(engine_registered_, __LINE__) = \
-        ::engine::TypeRegistry::Global().RegisterComponent<Type>(Name);                          \
-    }
-#define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_NAMED(Type, #Type)
